@@ -1,0 +1,34 @@
+# The two commands of the README, plus a few helpers. Everything builds in one tree, with
+# ccache and two jobs.
+BUILD_DIR ?= build
+JOBS ?= 2
+ARTEFACTS = $(BUILD_DIR)/Quendrel_artefacts/Release
+
+.PHONY: all deps configure build test run install bench artwork screenshots clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure
+
+install: build
+	@tools/install.sh $(BUILD_DIR)
+
+run: install
+	@$(ARTEFACTS)/Standalone/Quendrel
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark
+	@$(BUILD_DIR)/tools/quendrel_benchmark
+
+clean:
+	@rm -rf $(BUILD_DIR)

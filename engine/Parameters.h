@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+// Every parameter identifier and level name of the plug-in, declared once. Other files use
+// these names, never the string literals.
+namespace ParamIDs
+{
+inline constexpr const char* tubeSolo = "TUBE_SOLO";
+inline constexpr const char* solidSolo = "SOLID_SOLO";
+inline constexpr const char* trim = "TRIM";
+inline constexpr const char* inputTube = "INPUT_TUBE";
+inline constexpr const char* freqTube = "FREQ_TUBE";
+inline constexpr const char* qTube = "Q_TUBE";
+inline constexpr const char* gainTube = "GAIN_TUBE";
+inline constexpr const char* outputTube = "OUTPUT_TUBE";
+inline constexpr const char* inputSolid = "INPUT_SOLID";
+inline constexpr const char* freqSolid = "FREQ_SOLID";
+inline constexpr const char* qSolid = "Q_SOLID";
+inline constexpr const char* gainSolid = "GAIN_SOLID";
+inline constexpr const char* outputSolid = "OUTPUT_SOLID";
+inline constexpr const char* master = "MASTER";
+inline constexpr const char* mix = "MIX";
+inline constexpr const char* power = "POWER";
+} // namespace ParamIDs
+
+namespace LevelNames
+{
+inline constexpr const char* inTube = "IN_TUBE";
+inline constexpr const char* inSolid = "IN_SOLID";
+inline constexpr const char* outTube = "OUT_TUBE";
+inline constexpr const char* outSolid = "OUT_SOLID";
+inline constexpr const char* outMaster = "OUT_MASTER";
+} // namespace LevelNames
+
+// One row per parameter, in host order. The parameter layout, the tests and the artwork
+// generator's dial scales all read this table, so ranges can never drift apart.
+struct ParameterSpec
+{
+    const char* id;
+    const char* name;
+    bool isSwitch;
+    float start;
+    float end;
+    float interval;
+    float defaultValue;
+};
+
+inline constexpr std::array<ParameterSpec, 16> parameterSpecs { {
+    { ParamIDs::tubeSolo, "Tube Solo", true, 0.0f, 1.0f, 1.0f, 0.0f },
+    { ParamIDs::solidSolo, "Solid Solo", true, 0.0f, 1.0f, 1.0f, 0.0f },
+    { ParamIDs::trim, "Trim", false, -10.0f, 5.0f, 0.01f, 0.3f },
+    { ParamIDs::inputTube, "Input Tube", false, -20.0f, 20.0f, 0.01f, 0.0f },
+    { ParamIDs::freqTube, "Freq Tube", false, 60.0f, 3000.0f, 1.0f, 1530.0f },
+    { ParamIDs::qTube, "Q Tube", false, 0.3f, 5.0f, 0.01f, 2.66f },
+    { ParamIDs::gainTube, "Gain Tube", false, -10.0f, 10.0f, 0.01f, 0.0f },
+    { ParamIDs::outputTube, "Output Tube", false, 0.0f, 1.0f, 0.01f, 1.0f },
+    { ParamIDs::inputSolid, "Input Solid", false, -20.0f, 20.0f, 0.01f, 0.0f },
+    { ParamIDs::freqSolid, "Freq Solid", false, 2000.0f, 12000.0f, 1.0f, 7000.0f },
+    { ParamIDs::qSolid, "Q Solid", false, 0.3f, 5.0f, 0.01f, 2.66f },
+    { ParamIDs::gainSolid, "Gain Solid", false, -10.0f, 10.0f, 0.01f, 0.0f },
+    { ParamIDs::outputSolid, "Output Solid", false, 0.0f, 1.0f, 0.01f, 1.0f },
+    { ParamIDs::master, "Master", false, 0.0f, 3.16f, 0.01f, 1.0f },
+    { ParamIDs::mix, "Mix", false, 0.0f, 1.0f, 0.01f, 0.5f },
+    { ParamIDs::power, "Power", true, 0.0f, 1.0f, 1.0f, 1.0f },
+} };
+
+// The first parameter version hint; a later version that adds parameters uses a higher one.
+inline constexpr int parameterVersionHint = 1;

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "Filters.h"
+#include "Preamps.h"
+#include "velmora_menu.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+// Where the preset library keeps its folders. The plug-in uses the standard locations; tests
+// and tools pass folders of their own so they never touch a user's presets.
+struct PresetFolders
+{
+    juce::File applicationData;
+    juce::File userPresets;
+
+    static PresetFolders standard();
+};
+
+class PluginAudioProcessor : public velmora::MenuAudioProcessor,
+                             public velmora::Menu::Listener
+{
+public:
+    static constexpr const char* pluginName = "Quendrel";
+    static constexpr const char* defaultPresetNameText = "QUENDREL AC GTR";
+    static constexpr const char* productCodeText = "quendrel";
+    // The fixed make-up gain after the blend, about +2.1 dB.
+    static constexpr float fixedGain = 1.2735f;
+
+    PluginAudioProcessor();
+    explicit PluginAudioProcessor (PresetFolders folders);
+    ~PluginAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout();
+
+    juce::AudioProcessorValueTreeState& getProcessorState() override { return apvts; }
+    juce::File getApplicationDirectory() override { return presetFolders.applicationData; }
+    juce::File getUserPresetDirectory() override { return presetFolders.userPresets; }
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    const juce::String getName() const override;
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The linear peak of the last processed block at a measuring point: "IN_TUBE", "IN_SOLID",
+    // "OUT_TUBE" or "OUT_SOLID"; any other name reads "OUT_MASTER".
+    float getLevel (const juce::String& levelName) const;
+
+private:
+    enum LevelIndex
+    {
+        inTubeLevel,
+        inSolidLevel,
+        outTubeLevel,
+        outSolidLevel,
+        outMasterLevel,
+        numLevels
+    };
+
+    struct PathStages;
+
+    void processPath (const PathStages& path, const juce::AudioBuffer<float>& input);
+    void setLevel (LevelIndex index, float value) noexcept { levels[index].store (value, std::memory_order_relaxed); }
+
+    PresetFolders presetFolders;
+
+public:
+    juce::AudioProcessorValueTreeState apvts;
+
+private:
+    juce::AudioBuffer<float> tubeBuffer;
+    juce::AudioBuffer<float> solidBuffer;
+    Filters filters;
+    Preamps preamps;
+    std::array<std::atomic<float>, numLevels> levels {};
+
+    // Looked up once: the audio thread never searches parameters by name.
+    std::atomic<float>& tubeSolo;
+    std::atomic<float>& solidSolo;
+    std::atomic<float>& power;
+    std::atomic<float>& outputTube;
+    std::atomic<float>& outputSolid;
+    std::atomic<float>& mix;
+    std::atomic<float>& master;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+
+namespace velmora
+{
+class Menu;
+
+// The processor's face toward the preset library: the library reaches the parameters, the
+// preset folders and the state blob only through this base.
+class MenuAudioProcessor : public virtual juce::AudioProcessor
+{
+public:
+    MenuAudioProcessor (juce::String defaultPresetNameToUse, juce::String productCodeToUse);
+
+    virtual juce::AudioProcessorValueTreeState& getProcessorState() = 0;
+    virtual juce::File getApplicationDirectory();
+    virtual juce::File getUserPresetDirectory();
+    ~MenuAudioProcessor() override;
+
+    std::unique_ptr<Menu> menu;
+    juce::String defaultPresetName;
+    juce::String productCode;
+};
+
+// Orders the children of a folder node: by name with spaces removed, ignoring letter case,
+// digit runs by their numeric value.
+struct comparator
+{
+    int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const;
+};
+
+// The preset library: the three category folders, the preset tree scanned from them and its
+// index file, the current preset, and the two comparison slots of the preset bar.
+class Menu
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+    };
+
+    enum class DirectoryType
+    {
+        applicationData = 0,
+        factory = 1,
+        artists = 2,
+        user = 3
+    };
+
+    enum class Category
+    {
+        factory = 0,
+        artists = 1,
+        user = 2
+    };
+
+    explicit Menu (MenuAudioProcessor& processorToUse);
+
+    juce::File getDirectory (DirectoryType type);
+    void loadPresets();
+    void savePresets();
+    juce::ValueTree getCategoryTree (Category category);
+    juce::ValueTree getDefaultTree();
+    juce::ValueTree getFileTreeFromDirectory (const juce::File& folder);
+    Category getCategoryOfValueTree (juce::ValueTree node);
+    juce::ValueTree findChildWithPath (juce::ValueTree& tree, const juce::String& path);
+
+    juce::File getPresetFile (juce::ValueTree node);
+    void loadPreset (const juce::ValueTree& node);
+    void loadPresetFile (const juce::File& file);
+    void loadDefaultPreset();
+    void changeName (const juce::String& newName);
+
+    // The save and delete procedures of the preset bar, kept here so they act on files and
+    // tree alone.
+    void saveCurrentPresetAs (const juce::File& chosenFile);
+    void deleteCurrentPreset();
+
+    juce::String productCode;
+    juce::AudioProcessor* processor = nullptr;
+    int activeSlot = 0;
+    juce::MemoryBlock slotA, slotB;
+    juce::File applicationDirectory;
+    juce::File userPresetDirectory;
+    juce::ValueTree presetTree;
+    juce::ValueTree currentPreset;
+    juce::ValueTree pendingPreset;
+    juce::String defaultPresetName;
+    juce::String powerParameterId;
+    juce::AudioProcessorValueTreeState* processorState = nullptr;
+    std::atomic<bool> stateRestored { false };
+
+private:
+    MenuAudioProcessor& owner;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
+};
+} // namespace velmora

@@ -1,0 +1,340 @@
+#include "Parameters.h"
+#include "StateBlob.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+using namespace testing_support;
+
+namespace
+{
+// Writes value-tree stream elements by hand, to build blobs that JUCE's writer never makes.
+struct BlobWriter
+{
+    juce::MemoryOutputStream out;
+
+    BlobWriter& string (const char* text)
+    {
+        out.writeString (text);
+        return *this;
+    }
+    BlobWriter& count (int value)
+    {
+        out.writeCompressedInt (value);
+        return *this;
+    }
+    BlobWriter& byte (int value)
+    {
+        out.writeByte (static_cast<char> (value));
+        return *this;
+    }
+    BlobWriter& rawCount (std::initializer_list<int> bytes)
+    {
+        for (auto b : bytes)
+            byte (b);
+        return *this;
+    }
+
+    juce::MemoryBlock block() const { return out.getMemoryBlock(); }
+};
+
+juce::MemoryBlock treeBlob (const juce::ValueTree& tree)
+{
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+juce::ValueTree paramChild (const char* id)
+{
+    return juce::ValueTree ("PARAM", { { "id", id } });
+}
+
+juce::ValueTree paramChild (const char* id, const juce::var& value)
+{
+    return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });
+}
+
+bool stateRestoredFlag (PluginAudioProcessor& processor)
+{
+    return processor.menu->stateRestored.load();
+}
+
+// A processor whose settings all differ from the defaults, so "unchanged" is meaningful.
+void setNonDefaults (PluginAudioProcessor& processor)
+{
+    setParameter (processor, ParamIDs::trim, -3.5f);
+    setParameter (processor, ParamIDs::freqTube, 845.0f);
+    setParameter (processor, ParamIDs::qSolid, 1.23f);
+    setParameter (processor, ParamIDs::mix, 0.81f);
+    setParameter (processor, ParamIDs::master, 2.2f);
+    setParameter (processor, ParamIDs::solidSolo, 1.0f);
+}
+} // namespace
+
+class State : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setNonDefaults (*processor);
+        before = stateOf (*processor);
+        processor->menu->stateRestored = false;
+    }
+
+    void restoreBytes (const juce::MemoryBlock& bytes)
+    {
+        processor->setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
+    }
+
+    void expectNothingChanged()
+    {
+        EXPECT_EQ (stateOf (*processor), before);
+        EXPECT_FALSE (stateRestoredFlag (*processor));
+        EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), -3.5f);
+    }
+
+    TestProcessor processor;
+    juce::MemoryBlock before;
+};
+
+TEST_F (State, FreshBlobIsAParametersTreeWithSixteenChildrenInIdentifierOrder)
+{
+    TestProcessor fresh;
+    const auto blob = stateOf (*fresh);
+    const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+
+    EXPECT_EQ (tree.getType().toString(), "Parameters");
+    EXPECT_FALSE (tree.hasProperty ("path"));
+    EXPECT_EQ (tree.getNumProperties(), 0);
+
+    const char* expectedOrder[] = { "FREQ_SOLID", "FREQ_TUBE", "GAIN_SOLID", "GAIN_TUBE", "INPUT_SOLID", "INPUT_TUBE",
+                                    "MASTER", "MIX", "OUTPUT_SOLID", "OUTPUT_TUBE", "POWER", "Q_SOLID", "Q_TUBE",
+                                    "SOLID_SOLO", "TRIM", "TUBE_SOLO" };
+    ASSERT_EQ (tree.getNumChildren(), 16);
+    for (int i = 0; i < 16; ++i)
+    {
+        const auto child = tree.getChild (i);
+        EXPECT_EQ (child.getType().toString(), "PARAM");
+        EXPECT_EQ (child["id"].toString(), expectedOrder[i]);
+        EXPECT_EQ (child.getNumProperties(), 2);
+        EXPECT_TRUE (child["value"].isDouble());
+    }
+    EXPECT_NEAR (static_cast<double> (tree.getChildWithProperty ("id", "TRIM")["value"]), 0.3, 1.0e-5);
+}
+
+TEST_F (State, RoundTripRestoresEveryValueAndThePathAndSavesTheSameBytes)
+{
+    processor->apvts.state.setProperty ("path", "/presets/Factory/Warm Keys.preset", nullptr);
+    const auto saved = stateOf (*processor);
+
+    TestProcessor other;
+    restoreState (*other, saved);
+
+    for (const auto& spec : parameterSpecs)
+        EXPECT_EQ (getParameter (*other, spec.id), getParameter (*processor, spec.id)) << spec.id;
+    EXPECT_EQ (other->apvts.state["path"].toString(), "/presets/Factory/Warm Keys.preset");
+    EXPECT_TRUE (stateRestoredFlag (*other));
+    EXPECT_EQ (stateOf (*other), saved);
+}
+
+TEST_F (State, SavingOverwritesTheBlockInsteadOfAppending)
+{
+    juce::MemoryBlock block ("leftover bytes that must go", 27);
+    processor->getStateInformation (block);
+    EXPECT_EQ (block, before);
+}
+
+TEST_F (State, ValueChangedJustNowIsInTheSavedBlob)
+{
+    setParameter (*processor, ParamIDs::gainTube, 4.5f);
+    const auto blob = stateOf (*processor);
+    const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+    EXPECT_FLOAT_EQ (static_cast<float> (tree.getChildWithProperty ("id", "GAIN_TUBE")["value"]), 4.5f);
+}
+
+TEST_F (State, EmptyBlobAndEmptyTypeNameChangeNothing)
+{
+    restoreBytes ({});
+    expectNothingChanged();
+
+    processor->setStateInformation (nullptr, 0);
+    processor->setStateInformation (before.getData(), -5);
+    expectNothingChanged();
+
+    restoreBytes (BlobWriter().string ("").count (0).count (0).block());
+    expectNothingChanged();
+}
+
+TEST_F (State, EveryTruncationOfAValidBlobChangesNothing)
+{
+    TestProcessor other;
+    setParameter (*other, ParamIDs::trim, 4.0f);
+    other->apvts.state.setProperty ("path", "/somewhere/x.preset", nullptr);
+    const auto valid = stateOf (*other);
+
+    for (size_t length = 0; length < valid.getSize(); ++length)
+    {
+        processor->setStateInformation (valid.getData(), static_cast<int> (length));
+        ASSERT_EQ (stateOf (*processor), before) << "truncated to " << length << " bytes";
+        ASSERT_FALSE (stateRestoredFlag (*processor));
+    }
+}
+
+struct HostileBlob
+{
+    const char* name;
+    std::function<juce::MemoryBlock()> make;
+};
+
+class HostileBlobs : public ::testing::TestWithParam<HostileBlob>
+{
+};
+
+TEST_P (HostileBlobs, AreRejectedWithoutEffect)
+{
+    TestProcessor processor;
+    setNonDefaults (*processor);
+    const auto before = stateOf (*processor);
+    processor->menu->stateRestored = false;
+
+    const auto blob = GetParam().make();
+    EXPECT_FALSE (StateBlob::isWellFormed (blob.getData(), blob.getSize()));
+    processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+    EXPECT_EQ (stateOf (*processor), before);
+    EXPECT_FALSE (stateRestoredFlag (*processor));
+}
+
+INSTANTIATE_TEST_SUITE_P (State, HostileBlobs,
+    ::testing::Values (
+        HostileBlob { "NestedTreesThreeHundredThousandDeep", [] {
+            BlobWriter w;
+            for (int i = 0; i < 300000; ++i)
+                w.string ("a").count (0).count (1);
+            return w.string ("a").count (0).count (0).block();
+        } },
+        HostileBlob { "NestedArraysThreeHundredThousandDeep", [] {
+            BlobWriter w;
+            w.string ("Parameters").count (1).string ("x");
+            for (int i = 0; i < 300000; ++i)
+                w.count (10).byte (7).count (1);
+            return w.count (1).byte (3).count (0).block();
+        } },
+        HostileBlob { "ABillionChildren", [] { return BlobWriter().string ("Parameters").count (0).count (1000000000).string ("PARAM").count (0).count (0).block(); } },
+        HostileBlob { "ABillionProperties", [] { return BlobWriter().string ("Parameters").count (1000000000).string ("id").count (1).byte (2).block(); } },
+        HostileBlob { "ArrayOfAHundredMillion", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (5).byte (7).count (100000000).count (0).block(); } },
+        HostileBlob { "BinaryClaimingTwoGigabytes", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (0x7fffffff).byte (8).byte (1).count (0).block(); } },
+        HostileBlob { "StringClaimingTwoGigabytes", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (0x7fffffff).byte (5).byte ('a').count (0).block(); } },
+        HostileBlob { "UnknownMarkerClaimingTwoGigabytes", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (0x7fffffff).byte (42).count (0).block(); } },
+        HostileBlob { "CountOfMostNegativeInt", [] { return BlobWriter().string ("Parameters").count (0).rawCount ({ 0x84, 0x00, 0x00, 0x00, 0x80 }).block(); } },
+        HostileBlob { "CountWithMoreThanFourBytes", [] { return BlobWriter().string ("Parameters").count (0).rawCount ({ 0x05, 1, 1, 1, 1, 1 }).block(); } },
+        HostileBlob { "NegativePropertyCount", [] { return BlobWriter().string ("Parameters").count (-3).count (0).block(); } },
+        HostileBlob { "TypeNameWithoutTerminator", [] { return BlobWriter().byte ('P').byte ('a').byte ('r').block(); } },
+        HostileBlob { "DoubleCutShort", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (9).byte (4).byte (0).byte (0).block(); } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (State, NonFiniteValuesTakeTheDefault)
+{
+    juce::ValueTree tree ("Parameters");
+    tree.appendChild (paramChild ("TRIM", std::numeric_limits<double>::quiet_NaN()), nullptr);
+    tree.appendChild (paramChild ("MASTER", std::numeric_limits<double>::infinity()), nullptr);
+    tree.appendChild (paramChild ("MIX", "nan"), nullptr);
+    tree.appendChild (paramChild ("FREQ_TUBE", "-inf"), nullptr);
+    tree.appendChild (paramChild ("Q_SOLID", 4.0), nullptr);
+    restoreBytes (treeBlob (tree));
+
+    EXPECT_NEAR (getParameter (*processor, ParamIDs::trim), 0.3f, 1.0e-5f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 1.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::mix), 0.5f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::freqTube), 1530.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::qSolid), 4.0f);
+    for (const auto& spec : parameterSpecs)
+        EXPECT_TRUE (std::isfinite (processor->apvts.getRawParameterValue (spec.id)->load())) << spec.id;
+    EXPECT_TRUE (stateRestoredFlag (*processor));
+}
+
+TEST_F (State, ForeignTreesAreTakenAsFarAsTheyMatch)
+{
+    juce::ValueTree tree ("SomethingElse");
+    tree.appendChild (paramChild ("TRIM", 2.0), nullptr);          // applied
+    tree.appendChild (paramChild ("MASTER"), nullptr);             // no value: default
+    tree.appendChild (paramChild ("Q_TUBE", 0.1), nullptr);        // out of range: clamped
+    tree.appendChild (paramChild ("NOT_A_PARAMETER", 7.0), nullptr); // kept, binds to nothing
+    restoreBytes (treeBlob (tree));
+
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), 2.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 1.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::qTube), 0.3f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::freqTube), 845.0f); // missing: kept
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::mix), 0.81f);
+    EXPECT_EQ (processor->apvts.state.getType().toString(), "SomethingElse");
+    EXPECT_TRUE (processor->apvts.state.getChildWithProperty ("id", "NOT_A_PARAMETER").isValid());
+    EXPECT_TRUE (processor->apvts.state.getChildWithProperty ("id", "FREQ_TUBE").isValid());
+    EXPECT_TRUE (stateRestoredFlag (*processor));
+}
+
+TEST_F (State, TrailingBytesAfterTheTreeAreIgnored)
+{
+    TestProcessor other;
+    setParameter (*other, ParamIDs::trim, 1.5f);
+    auto blob = stateOf (*other);
+    blob.append ("\x01\x02garbage", 9);
+    restoreBytes (blob);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), 1.5f);
+}
+
+// Random damage to a real blob: whatever is accepted leaves every parameter finite and in range.
+TEST_F (State, RandomlyDamagedBlobsNeverCrashOrLeaveBadValues)
+{
+    std::mt19937 random (2024);
+    const auto valid = before;
+
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::MemoryBlock damaged (valid);
+        auto* bytes = static_cast<juce::uint8*> (damaged.getData());
+        const auto flips = 1 + static_cast<int> (random() % 4);
+
+        for (int f = 0; f < flips; ++f)
+            bytes[random() % damaged.getSize()] = static_cast<juce::uint8> (random());
+
+        restoreBytes (damaged);
+
+        for (const auto& spec : parameterSpecs)
+        {
+            const auto value = processor->apvts.getRawParameterValue (spec.id)->load();
+            ASSERT_TRUE (std::isfinite (value)) << spec.id << " round " << round;
+            ASSERT_GE (value, spec.start) << spec.id;
+            ASSERT_LE (value, spec.end) << spec.id;
+        }
+    }
+}
+
+// Saving while another thread restores and changes parameters: every blob must be complete.
+TEST_F (State, SavingWhileAnotherThreadRestoresWritesWholeBlobs)
+{
+    std::atomic<bool> stop { false };
+    std::thread writer ([&] {
+        std::mt19937 random (5);
+        while (! stop)
+        {
+            setParameter (*processor, ParamIDs::gainSolid, static_cast<float> (random() % 2000) / 100.0f - 10.0f);
+            restoreBytes (before);
+        }
+    });
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        const auto blob = stateOf (*processor);
+        ASSERT_TRUE (StateBlob::isWellFormed (blob.getData(), blob.getSize()));
+        const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+        ASSERT_EQ (tree.getNumChildren(), 16);
+    }
+
+    stop = true;
+    writer.join();
+}
