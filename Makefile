@@ -30,5 +30,10 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark
 	@$(BUILD_DIR)/tools/quendrel_benchmark
 
+# Redraws every embedded image into assets/; commit the result.
+artwork: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_artwork
+	@$(BUILD_DIR)/tools/artwork/quendrel_artwork assets
+
 clean:
 	@rm -rf $(BUILD_DIR)

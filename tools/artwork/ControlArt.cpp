@@ -1,0 +1,192 @@
+#include "ArtSupport.h"
+#include "Artwork.h"
+#include "DialScale.h"
+
+#include <cmath>
+
+namespace Artwork
+{
+namespace
+{
+float ringNoise (float radius, float pixelsPerUnit)
+{
+    // Turning marks: fine concentric rings whose depth wanders from ring to ring.
+    const auto jitter = hashNoise (static_cast<int> (radius * pixelsPerUnit * 2.5f), 0, 97);
+    return 0.05f * jitter + 0.02f * std::sin (radius * 173.0f + 1.3f) + 0.015f * std::sin (radius * 61.0f + 0.4f);
+}
+
+float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
+{
+    const auto ab = b - a;
+    const auto t = juce::jlimit (0.0f, 1.0f, (p - a).getDotProduct (ab) / ab.getDotProduct (ab));
+    return p.getDistanceFrom (a + ab * t);
+}
+} // namespace
+
+// A black knurled skirt with a turned aluminium top and a painted pointer. The shading is the
+// same all round, since the editor turns the bitmap: a highlight baked in on one side would
+// travel with the pointer.
+juce::Image paintKnobCap (int width, int height)
+{
+    const auto cx = static_cast<float> (width) * 0.5f, cy = static_cast<float> (height) * 0.5f;
+    // Elliptical by the bitmap's own proportions, so that the square rescale makes it round.
+    const auto rx = cx - 1.0f, ry = cy - 1.0f;
+    const auto knurls = width > 120 ? 64.0f : 44.0f;
+    const auto pointer = juce::Point<float> (std::sin (DialScale::pointerAngle (0.0f)), -std::cos (DialScale::pointerAngle (0.0f)));
+
+    constexpr float faceEdge = 0.70f, bevelEdge = 0.77f;
+
+    return shadePixels (width, height, 4, [=] (float px, float py) {
+        const juce::Point<float> p ((px - cx) / rx, (py - cy) / ry);
+        const auto r = std::hypot (p.x, p.y);
+        if (r > 1.0f)
+            return Rgba {};
+
+        const auto phi = std::atan2 (p.x, -p.y);
+        Rgba colour;
+
+        if (r < faceEdge)
+        {
+            auto v = 0.62f + 0.07f * (1.0f - r / faceEdge) + ringNoise (r, rx);
+            v -= 0.12f * (1.0f - smoothStep (0.0f, 0.05f, r));
+            v *= 1.0f - 0.25f * smoothStep (faceEdge - 0.06f, faceEdge, r);
+            colour = { v * 0.98f, v, v * 1.03f, 1.0f };
+        }
+        else if (r < bevelEdge)
+        {
+            const auto t = (r - faceEdge) / (bevelEdge - faceEdge);
+            const auto v = 0.78f - 0.45f * t + 0.03f * std::sin (r * 900.0f);
+            colour = { v, v, v * 1.02f, 1.0f };
+        }
+        else
+        {
+            const auto t = (r - bevelEdge) / (1.0f - bevelEdge);
+            auto v = 0.10f + 0.16f * std::exp (-t * 9.0f);
+            const auto grip = smoothStep (0.15f, 0.3f, t) * (1.0f - smoothStep (0.88f, 0.97f, t));
+            v += grip * 0.045f * std::cos (knurls * phi);
+            v *= 1.0f - 0.55f * smoothStep (0.8f, 1.0f, t);
+            colour = { v * 1.02f, v, v * 0.98f, 1.0f };
+        }
+
+        if (std::abs (r - faceEdge) < 0.008f)
+            colour = scaled (colour, 0.45f);
+
+        // The painted pointer, cut into the top as a groove and continued over the skirt.
+        const auto distance = distanceToSegment (p, pointer * 0.17f, pointer * 0.985f);
+        const auto halfWidth = 0.036f;
+        if (distance < halfWidth)
+        {
+            const auto edge = 1.0f - smoothStep (halfWidth - 0.012f, halfWidth, distance);
+            colour = mix (colour, Rgba { 0.96f, 0.94f, 0.88f, 1.0f }, edge);
+        }
+        else if (distance < halfWidth + 0.02f && r < faceEdge)
+        {
+            colour = scaled (colour, 0.55f);
+        }
+
+        return colour;
+    });
+}
+
+juce::Image paintLed (juce::Colour lampColour)
+{
+    const auto cx = static_cast<float> (ledWidth) * 0.5f, cy = static_cast<float> (ledHeight) * 0.5f;
+    const auto haloRadius = juce::jmin (cx, cy) - 0.3f;
+    const auto lamp = Rgba::of (lampColour);
+    const auto hot = mix (lamp, Rgba { 1.0f, 1.0f, 0.95f, 1.0f }, 0.75f);
+
+    return shadePixels (ledWidth, ledHeight, 4, [=] (float px, float py) {
+        const auto dx = px - cx, dy = py - cy;
+        const auto r = std::hypot (dx, dy);
+
+        if (r <= ledLensRadius)
+        {
+            const auto t = r / ledLensRadius;
+            auto colour = mix (hot, lamp, smoothStep (0.05f, 0.6f, t));
+            colour = scaled (colour, 1.0f - 0.35f * smoothStep (0.6f, 1.0f, t));
+            const auto glint = std::hypot (dx + 3.0f, (dy + 3.4f) * 1.3f);
+            colour = mix (colour, Rgba { 1.0f, 1.0f, 1.0f, 1.0f }, 0.8f * (1.0f - smoothStep (0.8f, 2.4f, glint)));
+            return colour;
+        }
+
+        const auto t = (r - ledLensRadius) / (haloRadius - ledLensRadius);
+        const auto glow = juce::jlimit (0.0f, 1.0f, 1.0f - t);
+        return Rgba { lamp.r, lamp.g, lamp.b, 0.6f * glow * glow };
+    });
+}
+
+juce::Image paintSoloKey (const juce::String& label, bool lit)
+{
+    juce::Image image (juce::Image::ARGB, soloWidth, soloHeight, true);
+    juce::Graphics g (image);
+    const auto key = soloKeyArea;
+
+    juce::Path shape;
+    shape.addRoundedRectangle (key, 3.0f);
+
+    if (lit)
+        paintSoftShape (g, shape, juce::Colour (0xffff9e1c).withAlpha (0.75f), 5.0f);
+    else
+        paintSoftShape (g, shape, juce::Colours::black.withAlpha (0.7f), 2.5f, { 0.0f, 2.0f });
+
+    const auto face = lit ? juce::Colour (0xffff9e1c) : juce::Colour (0xff959595);
+    juce::ColourGradient body (face.brighter (0.25f), 0.0f, key.getY(), face.darker (0.18f), 0.0f, key.getBottom(), false);
+    body.addColour (0.45, face);
+    g.setGradientFill (body);
+    g.fillPath (shape);
+
+    // A lip of light along the top, a darker one along the bottom: the key stands up from its well.
+    g.setColour (juce::Colours::white.withAlpha (lit ? 0.45f : 0.35f));
+    g.drawLine (key.getX() + 3.0f, key.getY() + 1.4f, key.getRight() - 3.0f, key.getY() + 1.4f, 1.2f);
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.drawLine (key.getX() + 3.0f, key.getBottom() - 1.4f, key.getRight() - 3.0f, key.getBottom() - 1.4f, 1.2f);
+
+    g.setColour (juce::Colour (0xff1b1b1c));
+    g.strokePath (shape, juce::PathStrokeType (1.2f));
+
+    const auto font = printFont (13.0f, true, 0.08f);
+    g.setColour (juce::Colours::white.withAlpha (lit ? 0.35f : 0.3f));
+    g.fillPath (textPath (label, font, key.getCentre().translated (0.0f, 0.8f)));
+    g.setColour (juce::Colour (0xff202022));
+    g.fillPath (textPath (label, font, key.getCentre()));
+    return image;
+}
+
+// Opaque, as the asset table lists it: the bar fills the bitmap, with a dark rim that reads as
+// its shadow on the panel.
+juce::Image paintBlendThumb()
+{
+    juce::Image image (juce::Image::RGB, thumbWidth, thumbHeight, true);
+    juce::Graphics g (image);
+    const auto w = static_cast<float> (thumbWidth), h = static_cast<float> (thumbHeight);
+
+    g.fillAll (juce::Colour (0xff141416));
+    const auto bar = juce::Rectangle<float> (3.0f, 4.0f, w - 6.0f, h - 8.0f);
+
+    juce::ColourGradient across (juce::Colour (0xffb86a06), bar.getX(), 0.0f, juce::Colour (0xffa35c04), bar.getRight(), 0.0f, false);
+    across.addColour (0.35, juce::Colour (0xffffbd55));
+    across.addColour (0.55, accent);
+    g.setGradientFill (across);
+    g.fillRoundedRectangle (bar, 3.0f);
+
+    juce::ColourGradient down (juce::Colours::white.withAlpha (0.25f), 0.0f, bar.getY(), juce::Colours::black.withAlpha (0.2f), 0.0f,
+                               bar.getBottom(), false);
+    g.setGradientFill (down);
+    g.fillRoundedRectangle (bar, 3.0f);
+
+    for (int i = -2; i <= 2; ++i)
+    {
+        const auto y = bar.getCentreY() + static_cast<float> (i) * 5.0f;
+        g.setColour (juce::Colours::black.withAlpha (0.3f));
+        g.drawLine (bar.getX() + 4.0f, y, bar.getRight() - 4.0f, y, 1.2f);
+        g.setColour (juce::Colours::white.withAlpha (0.3f));
+        g.drawLine (bar.getX() + 4.0f, y + 1.2f, bar.getRight() - 4.0f, y + 1.2f, 0.8f);
+    }
+
+    g.setColour (juce::Colour (0xff3a1e00));
+    g.fillRect (juce::Rectangle<float> (2.4f, bar.getHeight()).withCentre (bar.getCentre()));
+    g.setColour (juce::Colours::black.withAlpha (0.7f));
+    g.drawRoundedRectangle (bar, 3.0f, 1.2f);
+    return image;
+}
+} // namespace Artwork
