@@ -55,34 +55,32 @@ inline float pointerAngle (float position)
     return (position - 0.5f) * PanelLayout::knobSweepRadians;
 }
 
-inline juce::Point<float> pointOnDial (juce::Point<float> centre, float radius, float angle)
-{
-    return { centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle) };
-}
-
 inline float valueAt (const ParameterSpec& spec, float position)
 {
     return spec.start + position * (spec.end - spec.start);
+}
+
+inline double roundToThreeFigures (double magnitude)
+{
+    if (magnitude <= 0.0)
+        return magnitude;
+
+    const auto digitsBeforePoint = static_cast<int> (std::floor (std::log10 (magnitude))) + 1;
+    const auto scale = std::pow (10.0, 3 - digitsBeforePoint);
+    return std::round (magnitude * scale) / scale;
 }
 
 // Three significant figures at most, thousands as "K", and a sign on both halves of a range
 // that crosses zero: 1530 -> "1.53K", 7000 -> "7K", -10 -> "\u221210", 10 -> "+10".
 inline juce::String formatDialValue (float value, bool signedRange)
 {
-    auto magnitude = std::abs (static_cast<double> (value));
+    auto magnitude = roundToThreeFigures (std::abs (static_cast<double> (value)));
     juce::String suffix;
 
     if (magnitude >= 1000.0)
     {
-        magnitude /= 1000.0;
+        magnitude = roundToThreeFigures (magnitude / 1000.0);
         suffix = "K";
-    }
-
-    if (magnitude > 0.0)
-    {
-        const auto digitsBeforePoint = static_cast<int> (std::floor (std::log10 (magnitude))) + 1;
-        const auto scale = std::pow (10.0, 3 - digitsBeforePoint);
-        magnitude = std::round (magnitude * scale) / scale;
     }
 
     auto digits = juce::String (magnitude, 2);
