@@ -34,7 +34,7 @@ juce::Image paintKnobCap (int width, int height)
     const auto knurls = width > 120 ? 64.0f : 44.0f;
     const auto pointer = juce::Point<float> (std::sin (DialScale::pointerAngle (0.0f)), -std::cos (DialScale::pointerAngle (0.0f)));
 
-    constexpr float faceEdge = 0.70f, bevelEdge = 0.77f;
+    constexpr float faceEdge = 0.64f, bevelEdge = 0.70f;
 
     return shadePixels (width, height, 4, [=] (float px, float py) {
         const juce::Point<float> p ((px - cx) / rx, (py - cy) / ry);
@@ -47,7 +47,7 @@ juce::Image paintKnobCap (int width, int height)
 
         if (r < faceEdge)
         {
-            auto v = 0.62f + 0.07f * (1.0f - r / faceEdge) + ringNoise (r, rx);
+            auto v = 0.45f + 0.12f * std::exp (-std::pow ((r - 0.3f) / 0.22f, 2.0f)) + ringNoise (r, rx);
             v -= 0.12f * (1.0f - smoothStep (0.0f, 0.05f, r));
             v *= 1.0f - 0.25f * smoothStep (faceEdge - 0.06f, faceEdge, r);
             colour = { v * 0.98f, v, v * 1.03f, 1.0f };
@@ -55,13 +55,13 @@ juce::Image paintKnobCap (int width, int height)
         else if (r < bevelEdge)
         {
             const auto t = (r - faceEdge) / (bevelEdge - faceEdge);
-            const auto v = 0.78f - 0.45f * t + 0.03f * std::sin (r * 900.0f);
+            const auto v = 0.66f - 0.4f * t;
             colour = { v, v, v * 1.02f, 1.0f };
         }
         else
         {
             const auto t = (r - bevelEdge) / (1.0f - bevelEdge);
-            auto v = 0.10f + 0.16f * std::exp (-t * 9.0f);
+            auto v = 0.09f + 0.12f * std::exp (-t * 10.0f) + 0.07f * std::exp (-std::pow ((t - 0.9f) / 0.05f, 2.0f));
             const auto grip = smoothStep (0.15f, 0.3f, t) * (1.0f - smoothStep (0.88f, 0.97f, t));
             v += grip * 0.045f * std::cos (knurls * phi);
             v *= 1.0f - 0.55f * smoothStep (0.8f, 1.0f, t);

@@ -49,6 +49,34 @@ void feathers (juce::Graphics& g, const juce::Path& region, juce::Random& random
     }
 }
 
+// Rows of overlapping feather tips: each a small downward arc, dark below a lit edge.
+void scallops (juce::Graphics& g, const juce::Path& region, juce::Random& random, float width, float depth, juce::Colour colour)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (region);
+    const auto bounds = region.getBounds();
+    auto row = 0;
+
+    for (auto y = bounds.getY(); y < bounds.getBottom(); y += depth * 1.4f, ++row)
+    {
+        for (auto x = bounds.getX() - (row % 2 == 0 ? 0.0f : width * 0.5f); x < bounds.getRight(); x += width)
+        {
+            const auto jx = x + (random.nextFloat() - 0.5f) * width * 0.3f;
+            const auto jy = y + (random.nextFloat() - 0.5f) * depth * 0.4f;
+            if (! region.contains (jx + width * 0.5f, jy))
+                continue;
+
+            juce::Path tip;
+            tip.startNewSubPath (jx, jy);
+            tip.quadraticTo (jx + width * 0.5f, jy + depth * 2.0f, jx + width, jy);
+            g.setColour (jitter (colour, random, 0.3f).withAlpha (0.55f));
+            g.strokePath (tip, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.setColour (plumageLight.withAlpha (0.22f));
+            g.strokePath (tip, juce::PathStrokeType (0.6f), juce::AffineTransform::translation (0.0f, -1.0f));
+        }
+    }
+}
+
 juce::Point<float> downwards (juce::Point<float>)
 {
     return { 0.0f, 1.0f };
@@ -231,12 +259,12 @@ void branchAndFeet (juce::Graphics& g, juce::Random& random)
 {
     const auto w = static_cast<float> (mascotWidth);
     juce::Path branch;
-    branch.startNewSubPath (-4.0f, 232.0f);
-    branch.cubicTo (50.0f, 226.0f, 110.0f, 230.0f, w + 4.0f, 224.0f);
-    branch.lineTo (w + 4.0f, 236.0f);
-    branch.cubicTo (110.0f, 242.0f, 50.0f, 238.0f, -4.0f, 244.0f);
+    branch.startNewSubPath (-4.0f, 226.0f);
+    branch.cubicTo (50.0f, 220.0f, 110.0f, 224.0f, w + 4.0f, 217.0f);
+    branch.lineTo (w + 4.0f, 229.0f);
+    branch.cubicTo (110.0f, 235.0f, 50.0f, 232.0f, -4.0f, 238.0f);
     branch.closeSubPath();
-    juce::ColourGradient bark (juce::Colour (0xff5a4430), 0.0f, 224.0f, juce::Colour (0xff1a120c), 0.0f, 242.0f, false);
+    juce::ColourGradient bark (juce::Colour (0xff7a5c40), 0.0f, 218.0f, juce::Colour (0xff22170e), 0.0f, 236.0f, false);
     g.setGradientFill (bark);
     g.fillPath (branch);
     feathers (g, branch, random, 120, juce::Colour (0xff0e0a07), 9.0f, [] (juce::Point<float>) { return juce::Point<float> (1.0f, -0.05f); });
@@ -247,12 +275,12 @@ void branchAndFeet (juce::Graphics& g, juce::Random& random)
         {
             const auto x = footX + static_cast<float> (toe) * 5.5f;
             juce::Path claw;
-            claw.startNewSubPath (x, 222.0f);
-            claw.quadraticTo (x + 1.0f, 231.0f, x + 3.5f, 234.0f);
+            claw.startNewSubPath (x, 213.0f);
+            claw.quadraticTo (x + 1.0f, 222.0f, x + 3.5f, 226.0f);
             g.setColour (juce::Colour (0xffd8a24a));
             g.strokePath (claw, juce::PathStrokeType (3.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             g.setColour (juce::Colour (0xff191310));
-            g.fillEllipse (x + 2.2f, 232.5f, 2.6f, 2.6f);
+            g.fillEllipse (x + 2.2f, 224.5f, 2.6f, 2.6f);
         }
     }
 }
@@ -260,8 +288,8 @@ void branchAndFeet (juce::Graphics& g, juce::Random& random)
 void vignette (juce::Graphics& g)
 {
     const auto w = static_cast<float> (mascotWidth), h = static_cast<float> (mascotHeight);
-    juce::ColourGradient falloff (juce::Colours::transparentBlack, w * 0.5f, h * 0.45f, juce::Colours::black, w * 0.5f, h * 0.45f + h * 0.62f, true);
-    falloff.addColour (0.62, juce::Colours::transparentBlack);
+    juce::ColourGradient falloff (juce::Colours::transparentBlack, w * 0.5f, h * 0.45f, juce::Colours::black, w * 0.5f, h * 0.45f + h * 0.8f, true);
+    falloff.addColour (0.6, juce::Colours::transparentBlack);
     g.setGradientFill (falloff);
     g.fillAll();
 
@@ -274,6 +302,9 @@ void vignette (juce::Graphics& g)
     juce::ColourGradient top (juce::Colours::black, 0.0f, 0.0f, juce::Colours::transparentBlack, 0.0f, 6.0f, false);
     g.setGradientFill (top);
     g.fillRect (0.0f, 0.0f, w, 6.0f);
+    juce::ColourGradient bottom (juce::Colours::transparentBlack, 0.0f, h - 8.0f, juce::Colours::black, 0.0f, h, false);
+    g.setGradientFill (bottom);
+    g.fillRect (0.0f, h - 8.0f, w, 8.0f);
 }
 
 // The openings are cut after everything else is painted: inside them the picture keeps only a
@@ -343,15 +374,17 @@ juce::Image paintMascot()
         const auto body = bodyShape();
         paintSoftShape (g, body, juce::Colour (0xffea9f11).withAlpha (0.22f), 7.0f, { 3.0f, 0.0f });
         fillWithLight (g, body, plumage);
+        scallops (g, body, random, 8.0f, 3.2f, plumageDark);
+        feathers (g, body, random, 380, plumageDark, 4.0f, downwards);
+        feathers (g, body, random, 160, plumageLight, 3.5f, downwards);
         chest (g, random);
-        feathers (g, body, random, 900, plumageDark, 6.0f, downwards);
-        feathers (g, body, random, 300, plumageLight, 5.0f, downwards);
 
         for (auto left : { true, false })
         {
             const auto wing = wingShape (left);
             fillWithLight (g, wing, plumage.darker (0.35f));
-            feathers (g, wing, random, 240, plumageLight.darker (0.3f), 8.0f, downwards);
+            scallops (g, wing, random, 11.0f, 5.0f, plumageDark);
+            feathers (g, wing, random, 120, plumageLight.darker (0.3f), 6.0f, downwards);
             g.setColour (plumageDark.withAlpha (0.8f));
             g.strokePath (wing, juce::PathStrokeType (1.0f));
         }
@@ -366,8 +399,8 @@ juce::Image paintMascot()
         const auto head = headShape();
         paintSoftShape (g, head, juce::Colours::black.withAlpha (0.6f), 4.0f, { 0.0f, 3.0f });
         fillWithLight (g, head, plumage);
-        feathers (g, head, random, 700, plumageDark, 5.0f, downwards);
-        feathers (g, head, random, 260, plumageLight, 4.0f, downwards);
+        feathers (g, head, random, 600, plumageDark, 3.5f, downwards);
+        feathers (g, head, random, 260, plumageLight, 3.0f, downwards);
         face (g, random);
 
         headphoneBand (g);

@@ -74,7 +74,7 @@ juce::Image paintPresetBarBackground()
         raisedBox (g, outline, 12.0f, juce::Colour (0xff323235), juce::Colour (0xff1e1e20));
 
         for (const auto& cell : box.cells)
-            raisedBox (g, { cell.left - 4.0f, box.cellTop, cell.right - cell.left + 8.0f, box.cellBottom - box.cellTop }, 7.0f,
+            raisedBox (g, { cell.left - 2.0f, box.cellTop, cell.right - cell.left + 4.0f, box.cellBottom - box.cellTop }, 7.0f,
                        juce::Colour (0xff4a4a4e), juce::Colour (0xff36363a));
     }
 
