@@ -17,7 +17,7 @@ fi
 trap '[ -n "$cleanup" ] && rm -rf "$cleanup"' EXIT
 
 if unshare --user --map-root-user --mount true 2>/dev/null; then
-    HOME="$home" unshare --user --map-root-user --mount -- \
+    HOME="$home" QUENDREL_ISOLATED=1 unshare --user --map-root-user --mount -- \
         sh -c 'mount -t tmpfs tmpfs /opt && exec "$@"' isolated "$@"
 else
     echo "isolated-run: no mount namespace here; refusing to run with the real /opt" >&2
