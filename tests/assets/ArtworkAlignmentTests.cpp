@@ -16,9 +16,10 @@ juce::Image background()
     return juce::ImageCache::getFromMemory (QuendrelAssets::panel_background_jpg, QuendrelAssets::panel_background_jpgSize);
 }
 
+// The pixel that covers the point (x, y): pixel i spans i to i + 1.
 float luminanceAt (const juce::Image& image, float x, float y)
 {
-    const auto c = image.getPixelAt (juce::roundToInt (x), juce::roundToInt (y));
+    const auto c = image.getPixelAt (static_cast<int> (std::floor (x)), static_cast<int> (std::floor (y)));
     return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
 }
 
