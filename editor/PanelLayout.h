@@ -57,6 +57,31 @@ enum class Child
     solidFreqLabel
 };
 
+// The child's name, used as its component ID so that tools and tests can find it on the panel.
+inline const char* nameOf (Child child)
+{
+    switch (child)
+    {
+        case Child::background: return "background";
+        case Child::mascot: return "mascot";
+        case Child::eyesMeter: return "eyesMeter";
+        case Child::powerLight: return "powerLight";
+        case Child::inTubeMeter: return "inTubeMeter";
+        case Child::outTubeMeter: return "outTubeMeter";
+        case Child::inSolidMeter: return "inSolidMeter";
+        case Child::outSolidMeter: return "outSolidMeter";
+        case Child::outMasterMeter: return "outMasterMeter";
+        case Child::knobs: return "knobs";
+        case Child::blendSlider: return "blendSlider";
+        case Child::tubeSolo: return "tubeSolo";
+        case Child::solidSolo: return "solidSolo";
+        case Child::tubeFreqLabel: return "tubeFreqLabel";
+        case Child::solidFreqLabel: return "solidFreqLabel";
+    }
+
+    return "";
+}
+
 struct ChildRow
 {
     Child child;

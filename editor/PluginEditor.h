@@ -1,16 +1,53 @@
 #pragma once
 
+#include "ButtonsSolo.h"
+#include "HorizontalSlider.h"
+#include "Knobs.h"
+#include "Meters.h"
+#include "PanelLayout.h"
 #include "PluginProcessor.h"
+#include "PresetBarPlaceholder.h"
 
-class PluginAudioProcessorEditor : public juce::AudioProcessorEditor
+#include <memory>
+
+// The rack panel under the preset bar. Its size is half the background bitmap's, and every
+// child sits at fractions of the panel (PanelLayout), so other artwork scales the whole face.
+class PluginAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
     explicit PluginAudioProcessorEditor (PluginAudioProcessor& processor);
     ~PluginAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
 private:
+    void timerCallback() override;
+    void showFrequencies();
+    juce::Component& componentFor (PanelLayout::Child child);
+
+    int editorWidth = 0;
+    int editorHeight = 0;
+    std::unique_ptr<PresetBarPlaceholder> menuComponent;
+    std::unique_ptr<juce::Component> panel;
+    juce::Image backgroundImage;
+    juce::ImageComponent background;
+    juce::Image mascotImage;
+    juce::ImageComponent mascot;
+    QuendrelEyesMeter eyesMeter;
+    juce::Image powerLightImage;
+    juce::ImageComponent powerLight;
+    IOMeters inTubeMeter;
+    IOMeters inSolidMeter;
+    IOMeters outTubeMeter;
+    IOMeters outSolidMeter;
+    IOMeters outMasterMeter;
+    Knobs knobs;
+    HorizontalSlider blendSlider;
+    ButtonsSolo tubeSolo;
+    ButtonsSolo solidSolo;
+    juce::Label tubeFreqLabel;
+    juce::Label solidFreqLabel;
     PluginAudioProcessor& audioProcessor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)

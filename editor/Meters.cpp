@@ -1,0 +1,101 @@
+#include "Meters.h"
+
+#include "PanelColours.h"
+#include "Parameters.h"
+#include "QuendrelAssets.h"
+
+#include <cmath>
+
+namespace
+{
+bool isPowerOn (PluginAudioProcessor& processor)
+{
+    return processor.apvts.getRawParameterValue (ParamIDs::power)->load() != 0.0f;
+}
+} // namespace
+
+IOMeters::IOMeters (PluginAudioProcessor& processor, const juce::String& name)
+    : audioProcessor (processor)
+    , levelName (name)
+    , greenImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_green_png, QuendrelAssets::led_green_pngSize))
+    , yellowImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_yellow_png, QuendrelAssets::led_yellow_pngSize))
+    , redImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_red_png, QuendrelAssets::led_red_pngSize))
+    , lamp (std::make_unique<juce::ImageComponent> (juce::String()))
+{
+    addAndMakeVisible (*lamp);
+    lamp->setVisible (false);
+    startTimer (16);
+}
+
+void IOMeters::resized()
+{
+    lamp->setBoundsRelative (0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+IOMeters::Lamp IOMeters::lampFor (float linearLevel)
+{
+    // Written so that a NaN, which fails every comparison, stays dark.
+    if (!(linearLevel > 0.0f))
+        return Lamp::dark;
+
+    const auto decibels = 20.0f * std::log10 (linearLevel);
+
+    if (decibels >= -3.0f)
+        return Lamp::red;
+    if (decibels >= -10.0f)
+        return Lamp::yellow;
+    if (decibels >= -50.0f)
+        return Lamp::green;
+    return Lamp::dark;
+}
+
+const juce::Image& IOMeters::imageOf (Lamp chosen) const
+{
+    return chosen == Lamp::green ? greenImage : chosen == Lamp::yellow ? yellowImage : redImage;
+}
+
+// ImageComponent and setVisible repaint only on a real change, so a steady lamp costs nothing.
+void IOMeters::timerCallback()
+{
+    if (!isPowerOn (audioProcessor))
+    {
+        lamp->setVisible (false);
+        return;
+    }
+
+    level = audioProcessor.getLevel (levelName);
+    const auto chosen = lampFor (level);
+
+    if (chosen == Lamp::dark)
+    {
+        lamp->setVisible (false);
+        return;
+    }
+
+    lamp->setVisible (true);
+    lamp->setImage (imageOf (chosen));
+}
+
+QuendrelEyesMeter::QuendrelEyesMeter (PluginAudioProcessor& processor)
+    : audioProcessor (processor)
+{
+    startTimerHz (60);
+}
+
+juce::Colour QuendrelEyesMeter::colourFor (double eyesLevel)
+{
+    const juce::ColourGradient gradient (juce::Colour::fromString (PanelColours::amber), 0.0f, 0.0f,
+                                         juce::Colour::fromString (PanelColours::eyesFull), 1.0f, 0.0f, false);
+    return gradient.getColourAtPosition (eyesLevel);
+}
+
+void QuendrelEyesMeter::paint (juce::Graphics& g)
+{
+    g.fillAll (isPowerOn (audioProcessor) ? colourFor (level) : juce::Colours::dimgrey);
+}
+
+void QuendrelEyesMeter::timerCallback()
+{
+    level = juce::jmin (1.0, static_cast<double> (audioProcessor.getLevel (LevelNames::outMaster)));
+    repaint();
+}
