@@ -1,0 +1,103 @@
+#include "EditorTestSupport.h"
+
+namespace editor_testing
+{
+std::vector<RecordingRenderer::DrawnImage> imagesDrawnBy (juce::Component& component)
+{
+    juce::Image target (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()),
+                        true);
+    RecordingRenderer renderer (target);
+    juce::Graphics g (renderer);
+    component.paint (g);
+    return renderer.drawn;
+}
+
+juce::Component* findById (juce::Component& root, const juce::String& id)
+{
+    if (root.getComponentID() == id)
+        return &root;
+
+    for (auto* child : root.getChildren())
+        if (auto* found = findById (*child, id))
+            return found;
+
+    return nullptr;
+}
+
+void tick (juce::Timer& timer)
+{
+    timer.timerCallback();
+}
+
+namespace
+{
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             position,
+             now,
+             1,
+             false };
+}
+} // namespace
+
+void mouseDown (juce::Component& component, juce::Point<float> position)
+{
+    component.mouseDown (mouseEvent (component, position));
+}
+
+void mouseDrag (juce::Component& component, juce::Point<float> position)
+{
+    component.mouseDrag (mouseEvent (component, position));
+}
+
+void mouseUp (juce::Component& component, juce::Point<float> position)
+{
+    component.mouseUp (mouseEvent (component, position));
+}
+
+void click (juce::Component& component)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    mouseDown (component, centre);
+    mouseUp (component, centre);
+}
+
+void playSine (PluginAudioProcessor& processor, float amplitude)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 10; ++block)
+    {
+        testing_support::fillSine (buffer, 1000.0, sampleRate, amplitude, block * blockSize);
+        processor.processBlock (buffer, midi);
+    }
+}
+
+juce::Image cachedImage (const void* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+juce::Colour paintedCentreColour (juce::Component& component)
+{
+    const auto image = component.createComponentSnapshot (component.getLocalBounds());
+    return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+}
+} // namespace editor_testing

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "TestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+#include <vector>
+
+namespace editor_testing
+{
+// A software renderer that also remembers every image drawn through it and the transform it was
+// drawn with, in the coordinates of the component being painted.
+class RecordingRenderer : public juce::LowLevelGraphicsSoftwareRenderer
+{
+public:
+    struct DrawnImage
+    {
+        juce::Image image;
+        juce::AffineTransform transform;
+    };
+
+    explicit RecordingRenderer (const juce::Image& target)
+        : juce::LowLevelGraphicsSoftwareRenderer (target)
+    {
+    }
+
+    void drawImage (const juce::Image& image, const juce::AffineTransform& transform) override
+    {
+        drawn.push_back ({ image, transform });
+        juce::LowLevelGraphicsSoftwareRenderer::drawImage (image, transform);
+    }
+
+    std::vector<DrawnImage> drawn;
+};
+
+// Paints one component (not its children) and returns the images that its paint drew.
+std::vector<RecordingRenderer::DrawnImage> imagesDrawnBy (juce::Component& component);
+
+// The component with this ID anywhere below `root`, or nullptr.
+juce::Component* findById (juce::Component& root, const juce::String& id);
+
+// One tick of a polling display, as its timer would give it.
+void tick (juce::Timer& timer);
+
+// Mouse events from the main mouse source at a point of `component`.
+void mouseDown (juce::Component& component, juce::Point<float> position);
+void mouseDrag (juce::Component& component, juce::Point<float> position);
+void mouseUp (juce::Component& component, juce::Point<float> position);
+void click (juce::Component& component);
+
+// Plays blocks of a stereo sine of this peak through the processor, so that it publishes
+// levels as it does with audio running.
+void playSine (PluginAudioProcessor& processor, float amplitude);
+
+// The picture that an embedded image file decodes to, through the shared image cache.
+juce::Image cachedImage (const void* data, int size);
+
+// The colour at the centre of a component painted into an image.
+juce::Colour paintedCentreColour (juce::Component& component);
+} // namespace editor_testing
