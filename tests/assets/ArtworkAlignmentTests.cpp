@@ -13,7 +13,8 @@ namespace
 {
 juce::Image background()
 {
-    return juce::ImageCache::getFromMemory (QuendrelAssets::panel_background_jpg, QuendrelAssets::panel_background_jpgSize);
+    return juce::ImageCache::getFromMemory (QuendrelAssets::panel_background_jpg,
+                                            QuendrelAssets::panel_background_jpgSize);
 }
 
 // The pixel that covers the point (x, y): pixel i spans i to i + 1.
@@ -30,13 +31,13 @@ struct KnobRow
     float capSize;                 // as the knob draws it
 };
 
-const KnobRow knobTable[] {
-    { "TRIM", { 57, 74, 47, 46 }, 46 },           { "INPUT_TUBE", { 130, 72, 47, 40 }, 40 },
-    { "FREQ_TUBE", { 187, 59, 93, 67 }, 66 },     { "Q_TUBE", { 279, 59, 93, 67 }, 66 },
-    { "GAIN_TUBE", { 372, 59, 93, 67 }, 66 },     { "OUTPUT_TUBE", { 473, 72, 47, 40 }, 40 },
-    { "INPUT_SOLID", { 637, 72, 47, 40 }, 40 },   { "FREQ_SOLID", { 690, 59, 93, 67 }, 66 },
-    { "Q_SOLID", { 786, 59, 93, 67 }, 66 },       { "GAIN_SOLID", { 879, 59, 93, 67 }, 66 },
-    { "OUTPUT_SOLID", { 976, 72, 47, 40 }, 40 },  { "MASTER", { 1045, 77, 47, 46 }, 46 },
+const KnobRow knobTable[]{
+    { "TRIM", { 57, 74, 47, 46 }, 46 },          { "INPUT_TUBE", { 130, 72, 47, 40 }, 40 },
+    { "FREQ_TUBE", { 187, 59, 93, 67 }, 66 },    { "Q_TUBE", { 279, 59, 93, 67 }, 66 },
+    { "GAIN_TUBE", { 372, 59, 93, 67 }, 66 },    { "OUTPUT_TUBE", { 473, 72, 47, 40 }, 40 },
+    { "INPUT_SOLID", { 637, 72, 47, 40 }, 40 },  { "FREQ_SOLID", { 690, 59, 93, 67 }, 66 },
+    { "Q_SOLID", { 786, 59, 93, 67 }, 66 },      { "GAIN_SOLID", { 879, 59, 93, 67 }, 66 },
+    { "OUTPUT_SOLID", { 976, 72, 47, 40 }, 40 }, { "MASTER", { 1045, 77, 47, 46 }, 46 },
 };
 
 constexpr float sweepDegrees = 298.8f;
@@ -54,7 +55,7 @@ struct RingFit
 // unknowns gives the printed centre.
 RingFit fitTickRing (const juce::Image& image, juce::Point<float> centre, float searchFrom, float searchTo)
 {
-    double s[3][3] {}, t[3] {};
+    double s[3][3]{}, t[3]{};
     auto hits = 0;
 
     for (auto degrees = -sweepDegrees * 0.5f - 1.0f; degrees <= sweepDegrees * 0.5f + 1.0f; degrees += 0.25f)
@@ -66,7 +67,7 @@ RingFit fitTickRing (const juce::Image& image, juce::Point<float> centre, float 
         {
             if (luminanceAt (image, centre.x + ux * r, centre.y + uy * r) > 130.0f)
             {
-                const double row[3] { 1.0, ux, uy };
+                const double row[3]{ 1.0, ux, uy };
                 for (int i = 0; i < 3; ++i)
                 {
                     for (int j = 0; j < 3; ++j)
@@ -80,12 +81,13 @@ RingFit fitTickRing (const juce::Image& image, juce::Point<float> centre, float 
     }
 
     // Cramer's rule on the 3 x 3 normal equations.
-    auto det = [] (const double m[3][3]) {
-        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
-             + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    auto det = [] (const double m[3][3])
+    {
+        return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+               m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
     };
     const auto d = det (s);
-    double solution[3] {};
+    double solution[3]{};
     for (int k = 0; k < 3; ++k)
     {
         double m[3][3];
@@ -95,7 +97,9 @@ RingFit fitTickRing (const juce::Image& image, juce::Point<float> centre, float 
         solution[k] = d != 0.0 ? det (m) / d : 0.0;
     }
 
-    return { { static_cast<float> (solution[1]), static_cast<float> (solution[2]) }, static_cast<float> (solution[0]), hits };
+    return { { static_cast<float> (solution[1]), static_cast<float> (solution[2]) },
+             static_cast<float> (solution[0]),
+             hits };
 }
 
 TEST (PrintedDials, EachDialIsCentredUnderItsKnobAndSurroundsTheCap)
@@ -138,7 +142,8 @@ TEST (PrintedDials, BlendScaleEndsUnderTheThumbsTravel)
         {
             for (auto x = static_cast<int> (expected) - 12; x <= static_cast<int> (expected) + 12; ++x)
             {
-                const auto ink = juce::jmax (0.0f, luminanceAt (image, static_cast<float> (x), static_cast<float> (y)) - 100.0f);
+                const auto ink =
+                    juce::jmax (0.0f, luminanceAt (image, static_cast<float> (x), static_cast<float> (y)) - 100.0f);
                 weighted += ink * x;
                 total += ink;
             }
@@ -157,8 +162,8 @@ TEST (PrintedDials, MascotEyesLieOverTheEyesMeter)
     ASSERT_TRUE (mascot.isValid());
 
     const juce::Rectangle<float> box (536, 18, 93, 117), eyesMeter (553, 47, 58, 24);
-    const auto placed = juce::RectanglePlacement (juce::RectanglePlacement::centred)
-                            .appliedTo (mascot.getBounds().toFloat(), box);
+    const auto placed =
+        juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (mascot.getBounds().toFloat(), box);
     const auto scale = placed.getWidth() / static_cast<float> (mascot.getWidth());
 
     juce::Rectangle<float> seeThrough;
@@ -167,7 +172,8 @@ TEST (PrintedDials, MascotEyesLieOverTheEyesMeter)
         for (int x = 0; x < mascot.getWidth(); ++x)
             if (mascot.getPixelAt (x, y).getAlpha() < 200)
             {
-                const auto pixel = juce::Rectangle<float> (1.0f, 1.0f).withPosition (static_cast<float> (x), static_cast<float> (y));
+                const auto pixel =
+                    juce::Rectangle<float> (1.0f, 1.0f).withPosition (static_cast<float> (x), static_cast<float> (y));
                 seeThrough = count++ == 0 ? pixel : seeThrough.getUnion (pixel);
             }
 

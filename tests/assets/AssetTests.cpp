@@ -24,7 +24,7 @@ struct AssetRow
 
 // The images of the panel, the preset bar's background and the controls, as the editor and
 // the preset bar expect them.
-const AssetRow assetTable[] {
+const AssetRow assetTable[]{
     { "panel_background.jpg", Kind::jpeg, 2326, 396, false },
     { "presetbar_background.png", Kind::png, 2326, 95, false },
     { "mascot.png", Kind::png, 169, 241, true },
@@ -65,7 +65,7 @@ std::optional<Embedded> embedded (const juce::String& file)
 juce::Image decode (const juce::String& file)
 {
     const auto bytes = embedded (file);
-    if (! bytes.has_value())
+    if (!bytes.has_value())
         return {};
     return juce::ImageFileFormat::loadFrom (bytes->data, static_cast<size_t> (bytes->size));
 }
@@ -116,8 +116,9 @@ TEST (EmbeddedImages, EveryEmbeddedPictureIsInTheTable)
 {
     for (int i = 0; i < QuendrelAssets::namedResourceListSize; ++i)
     {
-        const juce::String file (QuendrelAssets::getNamedResourceOriginalFilename (QuendrelAssets::namedResourceList[i]));
-        if (! file.endsWithIgnoreCase (".png") && ! file.endsWithIgnoreCase (".jpg"))
+        const juce::String file (
+            QuendrelAssets::getNamedResourceOriginalFilename (QuendrelAssets::namedResourceList[i]));
+        if (!file.endsWithIgnoreCase (".png") && !file.endsWithIgnoreCase (".jpg"))
             continue;
 
         const auto listed = std::any_of (std::begin (assetTable), std::end (assetTable),
@@ -142,16 +143,46 @@ TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)
     };
 
     auto near = [] (int value, int target, int tolerance) { return std::abs (value - target) <= tolerance; };
-    const ColourRow rows[] {
-        { "led_green.png", { 16 + 6, 17 }, [] (juce::Colour c) { return c.getGreen() > 150 && c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 40; }, "green" },
-        { "led_yellow.png", { 16 + 6, 17 }, [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() > 150 && c.getBlue() < c.getGreen() - 80; }, "yellow" },
-        { "led_red.png", { 16 + 6, 17 }, [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110; }, "red" },
+    const ColourRow rows[]{
+        { "led_green.png",
+          { 16 + 6, 17 },
+          [] (juce::Colour c)
+          { return c.getGreen() > 150 && c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 40; },
+          "green" },
+        { "led_yellow.png",
+          { 16 + 6, 17 },
+          [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() > 150 && c.getBlue() < c.getGreen() - 80; },
+          "yellow" },
+        { "led_red.png",
+          { 16 + 6, 17 },
+          [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110; },
+          "red" },
         // Beside the label, on the key's face: grey 149 unlit, about (255, 158, 28) lit.
-        { "solo_tube_off.png", { 17, 35 }, [=] (juce::Colour c) { return near (c.getRed(), 149, 25) && near (c.getGreen(), 149, 25) && near (c.getBlue(), 149, 25); }, "grey" },
-        { "solo_solid_off.png", { 17, 35 }, [=] (juce::Colour c) { return near (c.getRed(), 149, 25) && near (c.getGreen(), 149, 25) && near (c.getBlue(), 149, 25); }, "grey" },
-        { "solo_tube_on.png", { 17, 35 }, [=] (juce::Colour c) { return near (c.getRed(), 255, 30) && near (c.getGreen(), 158, 30) && c.getBlue() < 70; }, "orange" },
-        { "solo_solid_on.png", { 17, 35 }, [=] (juce::Colour c) { return near (c.getRed(), 255, 30) && near (c.getGreen(), 158, 30) && c.getBlue() < 70; }, "orange" },
-        { "blend_thumb.png", { 12, 10 }, [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() > 110 && c.getGreen() < 210 && c.getBlue() < 110; }, "orange" },
+        { "solo_tube_off.png",
+          { 17, 35 },
+          [=] (juce::Colour c)
+          { return near (c.getRed(), 149, 25) && near (c.getGreen(), 149, 25) && near (c.getBlue(), 149, 25); },
+          "grey" },
+        { "solo_solid_off.png",
+          { 17, 35 },
+          [=] (juce::Colour c)
+          { return near (c.getRed(), 149, 25) && near (c.getGreen(), 149, 25) && near (c.getBlue(), 149, 25); },
+          "grey" },
+        { "solo_tube_on.png",
+          { 17, 35 },
+          [=] (juce::Colour c)
+          { return near (c.getRed(), 255, 30) && near (c.getGreen(), 158, 30) && c.getBlue() < 70; },
+          "orange" },
+        { "solo_solid_on.png",
+          { 17, 35 },
+          [=] (juce::Colour c)
+          { return near (c.getRed(), 255, 30) && near (c.getGreen(), 158, 30) && c.getBlue() < 70; },
+          "orange" },
+        { "blend_thumb.png",
+          { 12, 10 },
+          [] (juce::Colour c)
+          { return c.getRed() > 200 && c.getGreen() > 110 && c.getGreen() < 210 && c.getBlue() < 110; },
+          "orange" },
     };
 
     for (const auto& row : rows)
@@ -161,7 +192,8 @@ TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)
         ASSERT_TRUE (image.isValid());
         const auto colour = image.getPixelAt (row.probe.x, row.probe.y);
         EXPECT_EQ (colour.getAlpha(), 255);
-        EXPECT_TRUE (row.looksRight (colour)) << "expected " << row.expectation << ", got " << colour.toDisplayString (true);
+        EXPECT_TRUE (row.looksRight (colour))
+            << "expected " << row.expectation << ", got " << colour.toDisplayString (true);
     }
 }
 
@@ -169,7 +201,8 @@ TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)
 // label in the same place: the dark letters cover the same pixels.
 TEST (EmbeddedImages, LitAndUnlitKeysCarryTheSameLabel)
 {
-    for (auto [off, on] : { std::pair { "solo_tube_off.png", "solo_tube_on.png" }, std::pair { "solo_solid_off.png", "solo_solid_on.png" } })
+    for (auto [off, on] : { std::pair{ "solo_tube_off.png", "solo_tube_on.png" },
+                            std::pair{ "solo_solid_off.png", "solo_solid_on.png" } })
     {
         SCOPED_TRACE (off);
         const auto unlit = decode (off), lit = decode (on);
@@ -179,7 +212,8 @@ TEST (EmbeddedImages, LitAndUnlitKeysCarryTheSameLabel)
         for (int y = 16; y < 38; ++y)
             for (int x = 16; x < 66; ++x)
             {
-                const auto a = luminance (unlit.getPixelAt (x, y)) < 60.0f, b = luminance (lit.getPixelAt (x, y)) < 60.0f;
+                const auto a = luminance (unlit.getPixelAt (x, y)) < 60.0f,
+                           b = luminance (lit.getPixelAt (x, y)) < 60.0f;
                 lettersBoth += a && b ? 1 : 0;
                 lettersOne += a != b ? 1 : 0;
             }
@@ -192,7 +226,8 @@ TEST (EmbeddedImages, LitAndUnlitKeysCarryTheSameLabel)
     int differing = 0;
     for (int y = 16; y < 38; ++y)
         for (int x = 16; x < 66; ++x)
-            differing += (luminance (tube.getPixelAt (x, y)) < 60.0f) != (luminance (solid.getPixelAt (x, y)) < 60.0f) ? 1 : 0;
+            differing +=
+                (luminance (tube.getPixelAt (x, y)) < 60.0f) != (luminance (solid.getPixelAt (x, y)) < 60.0f) ? 1 : 0;
     EXPECT_GT (differing, 40) << "TUBE and SOLID keys should not carry the same label";
 }
 
@@ -206,11 +241,15 @@ TEST (EmbeddedImages, KnobCapsAreRoundAndOpaqueInside)
         const auto cx = image.getWidth() / 2, cy = image.getHeight() / 2;
 
         EXPECT_EQ (image.getPixelAt (cx, cy).getAlpha(), 255);
-        for (auto corner : { juce::Point<int> (0, 0), { image.getWidth() - 1, 0 }, { 0, image.getHeight() - 1 }, { image.getWidth() - 1, image.getHeight() - 1 } })
+        for (auto corner : { juce::Point<int> (0, 0),
+                             { image.getWidth() - 1, 0 },
+                             { 0, image.getHeight() - 1 },
+                             { image.getWidth() - 1, image.getHeight() - 1 } })
             EXPECT_EQ (image.getPixelAt (corner.x, corner.y).getAlpha(), 0);
 
         // The cap fills its bitmap: opaque a few pixels inside each edge's middle.
-        for (auto edge : { juce::Point<int> (cx, 3), { cx, image.getHeight() - 4 }, { 3, cy }, { image.getWidth() - 4, cy } })
+        for (auto edge :
+             { juce::Point<int> (cx, 3), { cx, image.getHeight() - 4 }, { 3, cy }, { image.getWidth() - 4, cy } })
             EXPECT_EQ (image.getPixelAt (edge.x, edge.y).getAlpha(), 255) << edge.toString();
     }
 }
@@ -229,7 +268,8 @@ TEST (EmbeddedImages, KnobPointerRestsAtTheMinimum)
         float brightestAngle = 0.0f, brightest = -1.0f;
         for (int step = 0; step < 1440; ++step)
         {
-            const auto angle = static_cast<float> (step) * juce::MathConstants<float>::twoPi / 1440.0f - juce::MathConstants<float>::pi;
+            const auto angle = static_cast<float> (step) * juce::MathConstants<float>::twoPi / 1440.0f -
+                               juce::MathConstants<float>::pi;
             float sum = 0.0f;
             for (auto fraction : { 0.5f, 0.6f, 0.85f, 0.9f })
             {
@@ -253,8 +293,8 @@ TEST (EmbeddedImages, MascotIsOpaqueExceptItsEyeOpenings)
     ASSERT_TRUE (image.isValid());
 
     // About x 37-61 and 108-132, y 61-78 of the picture.
-    const juce::Rectangle<int> eyes[] { { 37, 61, 25, 18 }, { 108, 61, 25, 18 } };
-    int lowestAlpha[] { 255, 255 };
+    const juce::Rectangle<int> eyes[]{ { 37, 61, 25, 18 }, { 108, 61, 25, 18 } };
+    int lowestAlpha[]{ 255, 255 };
 
     for (int y = 0; y < image.getHeight(); ++y)
     {
@@ -271,7 +311,7 @@ TEST (EmbeddedImages, MascotIsOpaqueExceptItsEyeOpenings)
                 }
             }
 
-            if (! inEye)
+            if (!inEye)
             {
                 ASSERT_EQ (alpha, 255) << "at " << x << ", " << y;
             }

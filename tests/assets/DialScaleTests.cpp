@@ -12,7 +12,7 @@ const juce::String minus (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
 // ranges and the linear mapping; the middle is left out where an LED socket takes the top.
 TEST (DialLabels, ReadTheParameterRangeAtTheEndsAndTheTop)
 {
-    const std::map<juce::String, juce::StringArray> expected {
+    const std::map<juce::String, juce::StringArray> expected{
         { ParamIDs::trim, { minus + "10", minus + "2.5", "+5" } },
         { ParamIDs::inputTube, { minus + "20", "+20" } },
         { ParamIDs::freqTube, { "60", "1.53K", "3K" } },
@@ -34,7 +34,7 @@ TEST (DialLabels, ReadTheParameterRangeAtTheEndsAndTheTop)
     {
         SCOPED_TRACE (dial.row->parameterId);
         juce::StringArray printed;
-        for (const auto& label : DialScale::dialLabels (*dial.spec, ! dial.socketAbove))
+        for (const auto& label : DialScale::dialLabels (*dial.spec, !dial.socketAbove))
             printed.add (label.text);
 
         EXPECT_EQ (printed, expected.at (dial.row->parameterId)) << printed.joinIntoString (" | ");
@@ -50,10 +50,13 @@ TEST (DialLabels, NumbersKeepThreeFiguresAndShortenThousands)
         juce::String text;
     };
 
-    const Case cases[] {
-        { 1530.0f, false, "1.53K" }, { 2265.0f, false, "2.27K" }, { 12000.0f, false, "12K" }, { 999.0f, false, "999" },
-        { 999.7f, false, "1K" },     { 60.0f, false, "60" },      { 2.65f, false, "2.65" },  { 3.16f, false, "3.16" },
-        { 0.3f, false, "0.3" },      { 0.0f, true, "0" },         { 10.0f, true, "+10" },    { 10.0f, false, "10" },
+    const Case cases[]{
+        { 1530.0f, false, "1.53K" },    { 2265.0f, false, "2.27K" },
+        { 12000.0f, false, "12K" },     { 999.0f, false, "999" },
+        { 999.7f, false, "1K" },        { 60.0f, false, "60" },
+        { 2.65f, false, "2.65" },       { 3.16f, false, "3.16" },
+        { 0.3f, false, "0.3" },         { 0.0f, true, "0" },
+        { 10.0f, true, "+10" },         { 10.0f, false, "10" },
         { -2.5f, true, minus + "2.5" }, { -0.001f, true, "0" },
     };
 

@@ -33,8 +33,8 @@ float smoothStep (float edge0, float edge1, float x)
 
 float hashNoise (int x, int y, int seed)
 {
-    auto n = static_cast<juce::uint32> (x) * 374761393u + static_cast<juce::uint32> (y) * 668265263u
-           + static_cast<juce::uint32> (seed) * 2246822519u;
+    auto n = static_cast<juce::uint32> (x) * 374761393u + static_cast<juce::uint32> (y) * 668265263u +
+             static_cast<juce::uint32> (seed) * 2246822519u;
     n = (n ^ (n >> 13)) * 1274126177u;
     n ^= n >> 16;
     return static_cast<float> (n & 0xffffffu) / static_cast<float> (0xffffffu) - 0.5f;
@@ -56,8 +56,10 @@ juce::Image shadePixels (int width, int height, int supersampling, const std::fu
             {
                 for (int sx = 0; sx < supersampling; ++sx)
                 {
-                    const auto px = static_cast<float> (x) + (static_cast<float> (sx) + 0.5f) / static_cast<float> (supersampling);
-                    const auto py = static_cast<float> (y) + (static_cast<float> (sy) + 0.5f) / static_cast<float> (supersampling);
+                    const auto px =
+                        static_cast<float> (x) + (static_cast<float> (sx) + 0.5f) / static_cast<float> (supersampling);
+                    const auto py =
+                        static_cast<float> (y) + (static_cast<float> (sy) + 0.5f) / static_cast<float> (supersampling);
                     const auto c = shader (px, py);
                     const auto alpha = juce::jlimit (0.0f, 1.0f, c.a);
                     r += juce::jlimit (0.0f, 1.0f, c.r) * alpha;
@@ -131,8 +133,9 @@ void paintSoftShape (juce::Graphics& g, const juce::Path& shape, juce::Colour co
     {
         juce::Graphics mg (mask);
         mg.setColour (juce::Colours::white);
-        mg.fillPath (shape, juce::AffineTransform::translation (offset.x - area.getX(), offset.y - area.getY())
-                                .scaled (deviceScale));
+        mg.fillPath (
+            shape,
+            juce::AffineTransform::translation (offset.x - area.getX(), offset.y - area.getY()).scaled (deviceScale));
     }
 
     Field field (w, h);
@@ -155,6 +158,21 @@ void paintSoftShape (juce::Graphics& g, const juce::Path& shape, juce::Colour co
     g.drawImage (glow, area, juce::RectanglePlacement::stretchToFit);
 }
 
+void paintInnerShadow (juce::Graphics& g, juce::Rectangle<float> area, float corner, float blurRadius,
+                       juce::Point<float> offset)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path inside;
+    inside.addRoundedRectangle (area, corner);
+    g.reduceClipRegion (inside);
+
+    juce::Path surround;
+    surround.addRectangle (area.expanded (blurRadius * 3.0f + offset.getDistanceFromOrigin()));
+    surround.addRoundedRectangle (area, corner);
+    surround.setUsingNonZeroWinding (false);
+    paintSoftShape (g, surround, juce::Colours::black, blurRadius, offset);
+}
+
 juce::Font printFont (float height, bool bold, float kerning)
 {
     juce::Font font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain);
@@ -162,16 +180,23 @@ juce::Font printFont (float height, bool bold, float kerning)
     return font;
 }
 
-juce::Path textPath (const juce::String& text, const juce::Font& font, juce::Point<float> centre)
+static juce::Path glyphPath (const juce::String& text, const juce::Font& font, float& advance)
 {
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
     juce::Path path;
     glyphs.createPath (path);
+    advance = glyphs.getBoundingBox (0, -1, true).getWidth();
+    return path;
+}
+
+juce::Path textPath (const juce::String& text, const juce::Font& font, juce::Point<float> centre)
+{
+    float width = 0.0f;
+    auto path = glyphPath (text, font, width);
 
     // Centre on the capitals' height rather than the path's bounds, so lines of different
     // letters share one baseline.
-    const auto width = glyphs.getBoundingBox (0, -1, true).getWidth();
     const auto capHeight = font.getAscent() * 0.72f;
     path.applyTransform (juce::AffineTransform::translation (centre.x - width * 0.5f, centre.y + capHeight * 0.5f));
     return path;
@@ -179,10 +204,8 @@ juce::Path textPath (const juce::String& text, const juce::Font& font, juce::Poi
 
 juce::Path textPathFitted (const juce::String& text, const juce::Font& font, juce::Rectangle<float> area)
 {
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
-    juce::Path path;
-    glyphs.createPath (path);
+    float width = 0.0f;
+    auto path = glyphPath (text, font, width);
     path.applyTransform (path.getTransformToScaleToFit (area, false));
     return path;
 }

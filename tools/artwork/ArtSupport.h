@@ -7,8 +7,8 @@
 
 namespace Artwork
 {
-inline const juce::Colour accent { 0xffea9f11 };
-inline const juce::Colour cream { 0xffe9e1c8 };
+inline const juce::Colour accent{ 0xffea9f11 };
+inline const juce::Colour cream{ 0xffe9e1c8 };
 
 // Straight (not premultiplied) colour with alpha, in 0..1, for per-pixel shading.
 struct Rgba
@@ -32,7 +32,12 @@ juce::Image shadePixels (int width, int height, int supersampling, const std::fu
 // A single-channel float field with a separable box blur (three passes approach a Gaussian).
 struct Field
 {
-    Field (int w, int h) : width (w), height (h), values (static_cast<size_t> (w * h), 0.0f) {}
+    Field (int w, int h)
+        : width (w)
+        , height (h)
+        , values (static_cast<size_t> (w * h), 0.0f)
+    {
+    }
 
     float& at (int x, int y) { return values[static_cast<size_t> (y * width + x)]; }
     float at (int x, int y) const { return values[static_cast<size_t> (y * width + x)]; }
@@ -46,6 +51,10 @@ struct Field
 // A soft shadow or glow of a path: the path's coverage, blurred, painted in one colour.
 void paintSoftShape (juce::Graphics& g, const juce::Path& shape, juce::Colour colour, float blurRadius,
                      juce::Point<float> offset = {});
+
+// The shade that the rim of a recess casts into it, from above when the offset points down.
+void paintInnerShadow (juce::Graphics& g, juce::Rectangle<float> area, float corner, float blurRadius,
+                       juce::Point<float> offset);
 
 // Draws text with the default sans-serif typeface, centred on a point.
 juce::Font printFont (float height, bool bold = true, float kerning = 0.06f);

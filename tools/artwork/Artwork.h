@@ -17,10 +17,10 @@ inline constexpr int soloWidth = 82, soloHeight = 53;
 inline constexpr int ledWidth = 33, ledHeight = 34;
 
 // Parts of the small pictures that the background has to frame.
-inline const juce::Rectangle<float> soloKeyArea { 12.5f, 12.0f, 57.0f, 29.0f };
+inline const juce::Rectangle<float> soloKeyArea{ 12.5f, 12.0f, 57.0f, 29.0f };
 inline constexpr float ledLensRadius = 9.0f;
-inline const juce::Rectangle<float> mascotLeftEye { 37.0f, 61.0f, 24.0f, 17.0f };
-inline const juce::Rectangle<float> mascotRightEye { 108.0f, 61.0f, 24.0f, 17.0f };
+inline const juce::Rectangle<float> mascotLeftEye{ 37.0f, 61.0f, 24.0f, 17.0f };
+inline const juce::Rectangle<float> mascotRightEye{ 108.0f, 61.0f, 24.0f, 17.0f };
 
 // The logo in the power light's own pixels; the background prints the same shape under it.
 juce::Path logoShape();

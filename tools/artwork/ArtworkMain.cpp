@@ -16,7 +16,7 @@ bool write (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
     juce::FileOutputStream out (file);
-    if (! out.openedOk())
+    if (!out.openedOk())
         return false;
 
     if (file.hasFileExtension ("jpg"))
@@ -53,9 +53,11 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
     juce::Graphics g (screen);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    g.drawImage (bar, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (bar.getWidth() / 2), static_cast<float> (barHeight)));
+    g.drawImage (bar, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (bar.getWidth() / 2),
+                                              static_cast<float> (barHeight)));
     g.setOrigin (0, barHeight);
-    g.drawImageAt (panel.rescaled (panel.getWidth() / 2, panel.getHeight() / 2, juce::Graphics::highResamplingQuality), 0, 0);
+    g.drawImageAt (panel.rescaled (panel.getWidth() / 2, panel.getHeight() / 2, juce::Graphics::highResamplingQuality),
+                   0, 0);
 
     g.setColour (juce::Colour (0xffea9f11).interpolatedWith (juce::Colour (0xffea2711), controls.eyesLevel));
     g.fillRect (DialScale::childBounds (Child::eyesMeter));
@@ -76,19 +78,22 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
         const auto centre = DialScale::dialCentre (knob);
         const auto angle = controls.knobPosition * PanelLayout::knobSweepRadians;
         g.drawImageTransformed (cap,
-                                juce::AffineTransform::rotation (angle, static_cast<float> (cap.getWidth() / 2), static_cast<float> (cap.getHeight() / 2))
+                                juce::AffineTransform::rotation (angle, static_cast<float> (cap.getWidth() / 2),
+                                                                 static_cast<float> (cap.getHeight() / 2))
                                     .translated (centre.x - static_cast<float> (r), centre.y - static_cast<float> (r)));
     }
 
     {
         const auto slider = DialScale::childBounds (Child::blendSlider);
         const auto inset = juce::jmin (12, slider.getHeight() / 2);
-        const auto position = static_cast<float> (slider.getX() + inset) + controls.mix * static_cast<float> (slider.getWidth() - 2 * inset);
+        const auto position = static_cast<float> (slider.getX() + inset) +
+                              controls.mix * static_cast<float> (slider.getWidth() - 2 * inset);
         const auto& thumb = art.at ("blend_thumb.png");
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (slider);
-        g.drawImage (thumb, static_cast<int> (position) - thumb.getWidth() / 4, slider.getY() + slider.getHeight() / 2 - thumb.getHeight() / 4,
-                     thumb.getWidth() / 2, thumb.getHeight() / 2, 0, 0, thumb.getWidth(), thumb.getHeight());
+        g.drawImage (thumb, static_cast<int> (position) - thumb.getWidth() / 4,
+                     slider.getY() + slider.getHeight() / 2 - thumb.getHeight() / 4, thumb.getWidth() / 2,
+                     thumb.getHeight() / 2, 0, 0, thumb.getWidth(), thumb.getHeight());
     }
 
     drawPicture (g, art.at (controls.solosLit ? "solo_tube_on.png" : "solo_tube_off.png"), Child::tubeSolo);
@@ -96,7 +101,8 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
 
     g.setFont (juce::Font (13.0f));
     g.setColour (juce::Colour (0xffea9f11));
-    for (auto [child, id] : { std::pair { Child::tubeFreqLabel, ParamIDs::freqTube }, std::pair { Child::solidFreqLabel, ParamIDs::freqSolid } })
+    for (auto [child, id] : { std::pair{ Child::tubeFreqLabel, ParamIDs::freqTube },
+                              std::pair{ Child::solidFreqLabel, ParamIDs::freqSolid } })
     {
         const auto& spec = DialScale::specOf (id);
         const auto text = juce::String (DialScale::valueAt (spec, controls.knobPosition)) + " Hz";
@@ -143,7 +149,7 @@ int main (int argc, char** argv)
     auto ok = true;
     for (const auto& [name, image] : art)
     {
-        if (! write (image, folder.getChildFile (name)))
+        if (!write (image, folder.getChildFile (name)))
         {
             std::cerr << "could not write " << name << "\n";
             ok = false;

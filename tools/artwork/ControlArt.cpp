@@ -32,60 +32,65 @@ juce::Image paintKnobCap (int width, int height)
     // Elliptical by the bitmap's own proportions, so that the square rescale makes it round.
     const auto rx = cx - 1.0f, ry = cy - 1.0f;
     const auto knurls = width > 120 ? 64.0f : 44.0f;
-    const auto pointer = juce::Point<float> (std::sin (DialScale::pointerAngle (0.0f)), -std::cos (DialScale::pointerAngle (0.0f)));
+    const auto pointer =
+        juce::Point<float> (std::sin (DialScale::pointerAngle (0.0f)), -std::cos (DialScale::pointerAngle (0.0f)));
 
     constexpr float faceEdge = 0.64f, bevelEdge = 0.70f;
 
-    return shadePixels (width, height, 4, [=] (float px, float py) {
-        const juce::Point<float> p ((px - cx) / rx, (py - cy) / ry);
-        const auto r = std::hypot (p.x, p.y);
-        if (r > 1.0f)
-            return Rgba {};
+    return shadePixels (width, height, 4,
+                        [=] (float px, float py)
+                        {
+                            const juce::Point<float> p ((px - cx) / rx, (py - cy) / ry);
+                            const auto r = std::hypot (p.x, p.y);
+                            if (r > 1.0f)
+                                return Rgba{};
 
-        const auto phi = std::atan2 (p.x, -p.y);
-        Rgba colour;
+                            const auto phi = std::atan2 (p.x, -p.y);
+                            Rgba colour;
 
-        if (r < faceEdge)
-        {
-            auto v = 0.45f + 0.12f * std::exp (-std::pow ((r - 0.3f) / 0.22f, 2.0f)) + ringNoise (r, rx);
-            v -= 0.12f * (1.0f - smoothStep (0.0f, 0.05f, r));
-            v *= 1.0f - 0.25f * smoothStep (faceEdge - 0.06f, faceEdge, r);
-            colour = { v * 0.98f, v, v * 1.03f, 1.0f };
-        }
-        else if (r < bevelEdge)
-        {
-            const auto t = (r - faceEdge) / (bevelEdge - faceEdge);
-            const auto v = 0.66f - 0.4f * t;
-            colour = { v, v, v * 1.02f, 1.0f };
-        }
-        else
-        {
-            const auto t = (r - bevelEdge) / (1.0f - bevelEdge);
-            auto v = 0.09f + 0.12f * std::exp (-t * 10.0f) + 0.07f * std::exp (-std::pow ((t - 0.9f) / 0.05f, 2.0f));
-            const auto grip = smoothStep (0.15f, 0.3f, t) * (1.0f - smoothStep (0.88f, 0.97f, t));
-            v += grip * 0.045f * std::cos (knurls * phi);
-            v *= 1.0f - 0.55f * smoothStep (0.8f, 1.0f, t);
-            colour = { v * 1.02f, v, v * 0.98f, 1.0f };
-        }
+                            if (r < faceEdge)
+                            {
+                                auto v =
+                                    0.45f + 0.12f * std::exp (-std::pow ((r - 0.3f) / 0.22f, 2.0f)) + ringNoise (r, rx);
+                                v -= 0.12f * (1.0f - smoothStep (0.0f, 0.05f, r));
+                                v *= 1.0f - 0.25f * smoothStep (faceEdge - 0.06f, faceEdge, r);
+                                colour = { v * 0.98f, v, v * 1.03f, 1.0f };
+                            }
+                            else if (r < bevelEdge)
+                            {
+                                const auto t = (r - faceEdge) / (bevelEdge - faceEdge);
+                                const auto v = 0.66f - 0.4f * t;
+                                colour = { v, v, v * 1.02f, 1.0f };
+                            }
+                            else
+                            {
+                                const auto t = (r - bevelEdge) / (1.0f - bevelEdge);
+                                auto v = 0.09f + 0.12f * std::exp (-t * 10.0f) +
+                                         0.07f * std::exp (-std::pow ((t - 0.9f) / 0.05f, 2.0f));
+                                const auto grip = smoothStep (0.15f, 0.3f, t) * (1.0f - smoothStep (0.88f, 0.97f, t));
+                                v += grip * 0.045f * std::cos (knurls * phi);
+                                v *= 1.0f - 0.55f * smoothStep (0.8f, 1.0f, t);
+                                colour = { v * 1.02f, v, v * 0.98f, 1.0f };
+                            }
 
-        if (std::abs (r - faceEdge) < 0.008f)
-            colour = scaled (colour, 0.45f);
+                            if (std::abs (r - faceEdge) < 0.008f)
+                                colour = scaled (colour, 0.45f);
 
-        // The painted pointer, cut into the top as a groove and continued over the skirt.
-        const auto distance = distanceToSegment (p, pointer * 0.17f, pointer * 0.985f);
-        const auto halfWidth = 0.036f;
-        if (distance < halfWidth)
-        {
-            const auto edge = 1.0f - smoothStep (halfWidth - 0.012f, halfWidth, distance);
-            colour = mix (colour, Rgba { 0.96f, 0.94f, 0.88f, 1.0f }, edge);
-        }
-        else if (distance < halfWidth + 0.02f && r < faceEdge)
-        {
-            colour = scaled (colour, 0.55f);
-        }
+                            // The painted pointer, cut into the top as a groove and continued over the skirt.
+                            const auto distance = distanceToSegment (p, pointer * 0.17f, pointer * 0.985f);
+                            const auto halfWidth = 0.036f;
+                            if (distance < halfWidth)
+                            {
+                                const auto edge = 1.0f - smoothStep (halfWidth - 0.012f, halfWidth, distance);
+                                colour = mix (colour, Rgba{ 0.96f, 0.94f, 0.88f, 1.0f }, edge);
+                            }
+                            else if (distance < halfWidth + 0.02f && r < faceEdge)
+                            {
+                                colour = scaled (colour, 0.55f);
+                            }
 
-        return colour;
-    });
+                            return colour;
+                        });
 }
 
 juce::Image paintLed (juce::Colour lampColour)
@@ -93,26 +98,29 @@ juce::Image paintLed (juce::Colour lampColour)
     const auto cx = static_cast<float> (ledWidth) * 0.5f, cy = static_cast<float> (ledHeight) * 0.5f;
     const auto haloRadius = juce::jmin (cx, cy) - 0.3f;
     const auto lamp = Rgba::of (lampColour);
-    const auto hot = mix (lamp, Rgba { 1.0f, 1.0f, 0.95f, 1.0f }, 0.75f);
+    const auto hot = mix (lamp, Rgba{ 1.0f, 1.0f, 0.95f, 1.0f }, 0.75f);
 
-    return shadePixels (ledWidth, ledHeight, 4, [=] (float px, float py) {
-        const auto dx = px - cx, dy = py - cy;
-        const auto r = std::hypot (dx, dy);
-
-        if (r <= ledLensRadius)
+    return shadePixels (
+        ledWidth, ledHeight, 4,
+        [=] (float px, float py)
         {
-            const auto t = r / ledLensRadius;
-            auto colour = mix (hot, lamp, smoothStep (0.05f, 0.6f, t));
-            colour = scaled (colour, 1.0f - 0.35f * smoothStep (0.6f, 1.0f, t));
-            const auto glint = std::hypot (dx + 3.0f, (dy + 3.4f) * 1.3f);
-            colour = mix (colour, Rgba { 1.0f, 1.0f, 1.0f, 1.0f }, 0.8f * (1.0f - smoothStep (0.8f, 2.4f, glint)));
-            return colour;
-        }
+            const auto dx = px - cx, dy = py - cy;
+            const auto r = std::hypot (dx, dy);
 
-        const auto t = (r - ledLensRadius) / (haloRadius - ledLensRadius);
-        const auto glow = juce::jlimit (0.0f, 1.0f, 1.0f - t);
-        return Rgba { lamp.r, lamp.g, lamp.b, 0.6f * glow * glow };
-    });
+            if (r <= ledLensRadius)
+            {
+                const auto t = r / ledLensRadius;
+                auto colour = mix (hot, lamp, smoothStep (0.05f, 0.6f, t));
+                colour = scaled (colour, 1.0f - 0.35f * smoothStep (0.6f, 1.0f, t));
+                const auto glint = std::hypot (dx + 3.0f, (dy + 3.4f) * 1.3f);
+                colour = mix (colour, Rgba{ 1.0f, 1.0f, 1.0f, 1.0f }, 0.8f * (1.0f - smoothStep (0.8f, 2.4f, glint)));
+                return colour;
+            }
+
+            const auto t = (r - ledLensRadius) / (haloRadius - ledLensRadius);
+            const auto glow = juce::jlimit (0.0f, 1.0f, 1.0f - t);
+            return Rgba{ lamp.r, lamp.g, lamp.b, 0.6f * glow * glow };
+        });
 }
 
 juce::Image paintSoloKey (const juce::String& label, bool lit)
@@ -130,7 +138,8 @@ juce::Image paintSoloKey (const juce::String& label, bool lit)
         paintSoftShape (g, shape, juce::Colours::black.withAlpha (0.7f), 2.5f, { 0.0f, 2.0f });
 
     const auto face = lit ? juce::Colour (0xffff9e1c) : juce::Colour (0xff959595);
-    juce::ColourGradient body (face.brighter (0.25f), 0.0f, key.getY(), face.darker (0.18f), 0.0f, key.getBottom(), false);
+    juce::ColourGradient body (face.brighter (0.25f), 0.0f, key.getY(), face.darker (0.18f), 0.0f, key.getBottom(),
+                               false);
     body.addColour (0.45, face);
     g.setGradientFill (body);
     g.fillPath (shape);
@@ -163,14 +172,15 @@ juce::Image paintBlendThumb()
     g.fillAll (juce::Colour (0xff141416));
     const auto bar = juce::Rectangle<float> (3.0f, 4.0f, w - 6.0f, h - 8.0f);
 
-    juce::ColourGradient across (juce::Colour (0xffb86a06), bar.getX(), 0.0f, juce::Colour (0xffa35c04), bar.getRight(), 0.0f, false);
+    juce::ColourGradient across (juce::Colour (0xffb86a06), bar.getX(), 0.0f, juce::Colour (0xffa35c04), bar.getRight(),
+                                 0.0f, false);
     across.addColour (0.35, juce::Colour (0xffffbd55));
     across.addColour (0.55, accent);
     g.setGradientFill (across);
     g.fillRoundedRectangle (bar, 3.0f);
 
-    juce::ColourGradient down (juce::Colours::white.withAlpha (0.25f), 0.0f, bar.getY(), juce::Colours::black.withAlpha (0.2f), 0.0f,
-                               bar.getBottom(), false);
+    juce::ColourGradient down (juce::Colours::white.withAlpha (0.25f), 0.0f, bar.getY(),
+                               juce::Colours::black.withAlpha (0.2f), 0.0f, bar.getBottom(), false);
     g.setGradientFill (down);
     g.fillRoundedRectangle (bar, 3.0f);
 

@@ -117,21 +117,27 @@ inline std::vector<DialLabel> dialLabels (const ParameterSpec& spec, bool topIsF
 
 inline juce::String captionFor (const juce::String& parameterId)
 {
-    if (parameterId == ParamIDs::trim) return "TRIM";
-    if (parameterId == ParamIDs::master) return "VOLUME";
-    if (parameterId.startsWith ("INPUT")) return "INPUT";
-    if (parameterId.startsWith ("FREQ")) return "FREQ";
-    if (parameterId.startsWith ("Q_")) return "BANDWIDTH";
-    if (parameterId.startsWith ("GAIN")) return "ATTN/GAIN";
-    if (parameterId.startsWith ("OUTPUT")) return "OUTPUT";
+    if (parameterId == ParamIDs::trim)
+        return "TRIM";
+    if (parameterId == ParamIDs::master)
+        return "VOLUME";
+    if (parameterId.startsWith ("INPUT"))
+        return "INPUT";
+    if (parameterId.startsWith ("FREQ"))
+        return "FREQ";
+    if (parameterId.startsWith ("Q_"))
+        return "BANDWIDTH";
+    if (parameterId.startsWith ("GAIN"))
+        return "ATTN/GAIN";
+    if (parameterId.startsWith ("OUTPUT"))
+        return "OUTPUT";
     return {};
 }
 
-inline const std::array<PanelLayout::Child, 5> meterChildren { PanelLayout::Child::inTubeMeter,
-                                                               PanelLayout::Child::outTubeMeter,
-                                                               PanelLayout::Child::inSolidMeter,
-                                                               PanelLayout::Child::outSolidMeter,
-                                                               PanelLayout::Child::outMasterMeter };
+inline const std::array<PanelLayout::Child, 5> meterChildren{
+    PanelLayout::Child::inTubeMeter, PanelLayout::Child::outTubeMeter, PanelLayout::Child::inSolidMeter,
+    PanelLayout::Child::outSolidMeter, PanelLayout::Child::outMasterMeter
+};
 
 struct Dial
 {
@@ -150,7 +156,7 @@ inline std::vector<Dial> dials()
     for (const auto& row : PanelLayout::knobRows)
     {
         const auto knob = placeOnPanel (row.placement);
-        Dial dial { &row, &specOf (row.parameterId), dialCentre (knob), static_cast<float> (capRadius (knob)), false };
+        Dial dial{ &row, &specOf (row.parameterId), dialCentre (knob), static_cast<float> (capRadius (knob)), false };
 
         for (auto meter : meterChildren)
         {

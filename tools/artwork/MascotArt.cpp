@@ -9,10 +9,10 @@ namespace Artwork
 {
 namespace
 {
-const juce::Colour plumage { 0xff6c5441 };
-const juce::Colour plumageLight { 0xffb59a76 };
-const juce::Colour plumageDark { 0xff2f241c };
-const juce::Colour faceDisc { 0xffc2aa86 };
+const juce::Colour plumage{ 0xff6c5441 };
+const juce::Colour plumageLight{ 0xffb59a76 };
+const juce::Colour plumageDark{ 0xff2f241c };
+const juce::Colour faceDisc{ 0xffc2aa86 };
 
 juce::Colour jitter (juce::Colour c, juce::Random& random, float amount)
 {
@@ -32,7 +32,7 @@ void feathers (juce::Graphics& g, const juce::Path& region, juce::Random& random
     {
         const juce::Point<float> p (bounds.getX() + random.nextFloat() * bounds.getWidth(),
                                     bounds.getY() + random.nextFloat() * bounds.getHeight());
-        if (! region.contains (p))
+        if (!region.contains (p))
             continue;
 
         const auto d = flow (p);
@@ -50,7 +50,8 @@ void feathers (juce::Graphics& g, const juce::Path& region, juce::Random& random
 }
 
 // Rows of overlapping feather tips: each a small downward arc, dark below a lit edge.
-void scallops (juce::Graphics& g, const juce::Path& region, juce::Random& random, float width, float depth, juce::Colour colour)
+void scallops (juce::Graphics& g, const juce::Path& region, juce::Random& random, float width, float depth,
+               juce::Colour colour)
 {
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (region);
@@ -63,14 +64,15 @@ void scallops (juce::Graphics& g, const juce::Path& region, juce::Random& random
         {
             const auto jx = x + (random.nextFloat() - 0.5f) * width * 0.3f;
             const auto jy = y + (random.nextFloat() - 0.5f) * depth * 0.4f;
-            if (! region.contains (jx + width * 0.5f, jy))
+            if (!region.contains (jx + width * 0.5f, jy))
                 continue;
 
             juce::Path tip;
             tip.startNewSubPath (jx, jy);
             tip.quadraticTo (jx + width * 0.5f, jy + depth * 2.0f, jx + width, jy);
             g.setColour (jitter (colour, random, 0.3f).withAlpha (0.55f));
-            g.strokePath (tip, juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (tip,
+                          juce::PathStrokeType (1.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             g.setColour (plumageLight.withAlpha (0.22f));
             g.strokePath (tip, juce::PathStrokeType (0.6f), juce::AffineTransform::translation (0.0f, -1.0f));
         }
@@ -116,6 +118,14 @@ juce::Path bodyShape()
     return body;
 }
 
+juce::Path mirroredUnlessLeft (juce::Path shape, bool left)
+{
+    if (!left)
+        shape.applyTransform (
+            juce::AffineTransform::scale (-1.0f, 1.0f).translated (static_cast<float> (mascotWidth), 0.0f));
+    return shape;
+}
+
 juce::Path wingShape (bool left)
 {
     juce::Path wing;
@@ -124,9 +134,7 @@ juce::Path wingShape (bool left)
     wing.cubicTo (44.0f, 228.0f, 52.0f, 226.0f, 56.0f, 218.0f);
     wing.cubicTo (48.0f, 180.0f, 50.0f, 140.0f, 60.0f, 116.0f);
     wing.closeSubPath();
-    if (! left)
-        wing.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (static_cast<float> (mascotWidth), 0.0f));
-    return wing;
+    return mirroredUnlessLeft (wing, left);
 }
 
 juce::Path tuft (bool left)
@@ -136,16 +144,15 @@ juce::Path tuft (bool left)
     shape.cubicTo (26.0f, 36.0f, 22.0f, 22.0f, 24.0f, 8.0f);
     shape.cubicTo (34.0f, 18.0f, 46.0f, 28.0f, 56.0f, 36.0f);
     shape.closeSubPath();
-    if (! left)
-        shape.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (static_cast<float> (mascotWidth), 0.0f));
-    return shape;
+    return mirroredUnlessLeft (shape, left);
 }
 
 void background (juce::Graphics& g)
 {
     const auto w = static_cast<float> (mascotWidth), h = static_cast<float> (mascotHeight);
     g.fillAll (juce::Colours::black);
-    juce::ColourGradient stage (juce::Colour (0xff2a2420), w * 0.5f, h * 0.42f, juce::Colours::black, w * 0.5f, h * 1.02f, true);
+    juce::ColourGradient stage (juce::Colour (0xff2a2420), w * 0.5f, h * 0.42f, juce::Colours::black, w * 0.5f,
+                                h * 1.02f, true);
     g.setGradientFill (stage);
     g.fillAll();
 }
@@ -158,7 +165,8 @@ void headphoneBand (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff0b0b0c));
     g.strokePath (band, juce::PathStrokeType (11.0f));
-    juce::ColourGradient steel (juce::Colour (0xff9a9ca2), 40.0f, 20.0f, juce::Colour (0xff303236), 130.0f, 60.0f, false);
+    juce::ColourGradient steel (juce::Colour (0xff9a9ca2), 40.0f, 20.0f, juce::Colour (0xff303236), 130.0f, 60.0f,
+                                false);
     g.setGradientFill (steel);
     g.strokePath (band, juce::PathStrokeType (7.0f));
     g.setColour (juce::Colours::white.withAlpha (0.35f));
@@ -168,10 +176,17 @@ void headphoneBand (juce::Graphics& g)
 void headphoneCup (juce::Graphics& g, float centreX)
 {
     const auto cup = juce::Rectangle<float> (22.0f, 42.0f).withCentre ({ centreX, 88.0f });
-    paintSoftShape (g, [&] { juce::Path p; p.addEllipse (cup); return p; }(), juce::Colours::black.withAlpha (0.7f), 3.0f, { 1.0f, 2.0f });
+    paintSoftShape (g,
+                    [&]
+                    {
+                        juce::Path p;
+                        p.addEllipse (cup);
+                        return p;
+                    }(),
+                    juce::Colours::black.withAlpha (0.7f), 3.0f, { 1.0f, 2.0f });
 
-    juce::ColourGradient shell (juce::Colour (0xff55575c), cup.getX() + 5.0f, cup.getY() + 6.0f, juce::Colour (0xff121214),
-                                cup.getRight(), cup.getBottom(), true);
+    juce::ColourGradient shell (juce::Colour (0xff55575c), cup.getX() + 5.0f, cup.getY() + 6.0f,
+                                juce::Colour (0xff121214), cup.getRight(), cup.getBottom(), true);
     g.setGradientFill (shell);
     g.fillEllipse (cup);
     g.setColour (accent);
@@ -189,7 +204,8 @@ void chest (juce::Graphics& g, juce::Random& random)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (bodyShape());
-        juce::ColourGradient pale (plumageLight.brighter (0.1f), 84.5f, 140.0f, plumageLight.withAlpha (0.0f), 84.5f, 230.0f, true);
+        juce::ColourGradient pale (plumageLight.brighter (0.1f), 84.5f, 140.0f, plumageLight.withAlpha (0.0f), 84.5f,
+                                   230.0f, true);
         g.setGradientFill (pale);
         g.fillPath (bib);
     }
@@ -201,13 +217,14 @@ void chest (juce::Graphics& g, juce::Random& random)
         const auto y = 136.0f + static_cast<float> (row) * 9.0f;
         for (int column = -4; column <= 4; ++column)
         {
-            const auto x = 84.5f + (static_cast<float> (column) + (row % 2 == 0 ? 0.0f : 0.5f)) * 10.0f
-                         + (random.nextFloat() - 0.5f) * 2.0f;
+            const auto x = 84.5f + (static_cast<float> (column) + (row % 2 == 0 ? 0.0f : 0.5f)) * 10.0f +
+                           (random.nextFloat() - 0.5f) * 2.0f;
             juce::Path mark;
             mark.startNewSubPath (x - 3.5f, y - 1.5f);
             mark.quadraticTo (x, y + 2.5f, x + 3.5f, y - 1.5f);
             g.setColour (jitter (plumageDark, random, 0.2f).withAlpha (0.75f));
-            g.strokePath (mark, juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (mark,
+                          juce::PathStrokeType (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
     }
 }
@@ -224,11 +241,13 @@ void face (juce::Graphics& g, juce::Random& random)
     {
         juce::Path disc;
         disc.addEllipse (juce::Rectangle<float> (60.0f, 58.0f).withCentre (eye.translated (0.0f, 3.0f)));
-        feathers (g, disc, random, 260, plumage.darker (0.2f), 7.0f, [eye] (juce::Point<float> p) {
-            const auto d = p - eye;
-            const auto length = juce::jmax (0.001f, d.getDistanceFromOrigin());
-            return d / length;
-        });
+        feathers (g, disc, random, 260, plumage.darker (0.2f), 7.0f,
+                  [eye] (juce::Point<float> p)
+                  {
+                      const auto d = p - eye;
+                      const auto length = juce::jmax (0.001f, d.getDistanceFromOrigin());
+                      return d / length;
+                  });
         g.setColour (plumageDark.withAlpha (0.85f));
         g.strokePath (disc, juce::PathStrokeType (2.2f));
     }
@@ -248,7 +267,8 @@ void face (juce::Graphics& g, juce::Random& random)
     beak.quadraticTo (90.0f, 94.0f, 84.5f, 103.0f);
     beak.quadraticTo (79.0f, 94.0f, 77.0f, 80.0f);
     beak.closeSubPath();
-    juce::ColourGradient horn (juce::Colour (0xffe0c98c), 80.0f, 80.0f, juce::Colour (0xff5a4a2a), 90.0f, 102.0f, false);
+    juce::ColourGradient horn (juce::Colour (0xffe0c98c), 80.0f, 80.0f, juce::Colour (0xff5a4a2a), 90.0f, 102.0f,
+                               false);
     g.setGradientFill (horn);
     g.fillPath (beak);
     g.setColour (juce::Colours::black.withAlpha (0.6f));
@@ -267,7 +287,8 @@ void branchAndFeet (juce::Graphics& g, juce::Random& random)
     juce::ColourGradient bark (juce::Colour (0xff7a5c40), 0.0f, 218.0f, juce::Colour (0xff22170e), 0.0f, 236.0f, false);
     g.setGradientFill (bark);
     g.fillPath (branch);
-    feathers (g, branch, random, 120, juce::Colour (0xff0e0a07), 9.0f, [] (juce::Point<float>) { return juce::Point<float> (1.0f, -0.05f); });
+    feathers (g, branch, random, 120, juce::Colour (0xff0e0a07), 9.0f,
+              [] (juce::Point<float>) { return juce::Point<float> (1.0f, -0.05f); });
 
     for (auto footX : { 66.0f, 103.0f })
     {
@@ -278,7 +299,8 @@ void branchAndFeet (juce::Graphics& g, juce::Random& random)
             claw.startNewSubPath (x, 213.0f);
             claw.quadraticTo (x + 1.0f, 222.0f, x + 3.5f, 226.0f);
             g.setColour (juce::Colour (0xffd8a24a));
-            g.strokePath (claw, juce::PathStrokeType (3.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (claw,
+                          juce::PathStrokeType (3.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
             g.setColour (juce::Colour (0xff191310));
             g.fillEllipse (x + 2.2f, 224.5f, 2.6f, 2.6f);
         }
@@ -288,14 +310,16 @@ void branchAndFeet (juce::Graphics& g, juce::Random& random)
 void vignette (juce::Graphics& g)
 {
     const auto w = static_cast<float> (mascotWidth), h = static_cast<float> (mascotHeight);
-    juce::ColourGradient falloff (juce::Colours::transparentBlack, w * 0.5f, h * 0.45f, juce::Colours::black, w * 0.5f, h * 0.45f + h * 0.8f, true);
+    juce::ColourGradient falloff (juce::Colours::transparentBlack, w * 0.5f, h * 0.45f, juce::Colours::black, w * 0.5f,
+                                  h * 0.45f + h * 0.8f, true);
     falloff.addColour (0.6, juce::Colours::transparentBlack);
     g.setGradientFill (falloff);
     g.fillAll();
 
     for (auto edge : { 0.0f, 1.0f })
     {
-        juce::ColourGradient side (juce::Colours::black, edge * w, 0.0f, juce::Colours::transparentBlack, edge * w + (edge == 0.0f ? 6.0f : -6.0f), 0.0f, false);
+        juce::ColourGradient side (juce::Colours::black, edge * w, 0.0f, juce::Colours::transparentBlack,
+                                   edge * w + (edge == 0.0f ? 6.0f : -6.0f), 0.0f, false);
         g.setGradientFill (side);
         g.fillRect (edge == 0.0f ? 0.0f : w - 6.0f, 0.0f, 6.0f, h);
     }
@@ -338,7 +362,8 @@ void cutEyeOpenings (juce::Image& image)
 
                         Rgba c;
                         if (rn > 1.0f)
-                            c = { existing.getFloatRed(), existing.getFloatGreen(), existing.getFloatBlue(), existing.getFloatAlpha() };
+                            c = { existing.getFloatRed(), existing.getFloatGreen(), existing.getFloatBlue(),
+                                  existing.getFloatAlpha() };
                         else if (std::hypot (px - centre.x + 2.2f, py - centre.y + 2.4f) < 1.5f)
                             c = { 1.0f, 0.98f, 0.92f, 1.0f };
                         else if (std::hypot (px - centre.x, py - centre.y) < pupilRadius)
@@ -354,8 +379,9 @@ void cutEyeOpenings (juce::Image& image)
                 }
 
                 const auto count = static_cast<float> (samples * samples);
-                pixels.setPixelColour (x, y, a > 0.0f ? juce::Colour::fromFloatRGBA (r / a, gr / a, b / a, a / count)
-                                                      : juce::Colours::transparentBlack);
+                pixels.setPixelColour (x, y,
+                                       a > 0.0f ? juce::Colour::fromFloatRGBA (r / a, gr / a, b / a, a / count)
+                                                : juce::Colours::transparentBlack);
             }
         }
     }
@@ -393,7 +419,8 @@ juce::Image paintMascot()
         {
             const auto shape = tuft (left);
             fillWithLight (g, shape, plumage.darker (0.1f));
-            feathers (g, shape, random, 60, plumageDark, 6.0f, [] (juce::Point<float>) { return juce::Point<float> (0.0f, -1.0f); });
+            feathers (g, shape, random, 60, plumageDark, 6.0f,
+                      [] (juce::Point<float>) { return juce::Point<float> (0.0f, -1.0f); });
         }
 
         const auto head = headShape();
@@ -412,7 +439,8 @@ juce::Image paintMascot()
         {
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (body);
-            juce::ColourGradient rim (juce::Colours::transparentBlack, 120.0f, 0.0f, accent.withAlpha (0.28f), 152.0f, 0.0f, false);
+            juce::ColourGradient rim (juce::Colours::transparentBlack, 120.0f, 0.0f, accent.withAlpha (0.28f), 152.0f,
+                                      0.0f, false);
             g.setGradientFill (rim);
             g.fillRect (image.getBounds().toFloat());
         }

@@ -11,7 +11,7 @@ namespace
 using PanelLayout::Child;
 
 const juce::Colour ink = cream.withAlpha (0.9f);
-const juce::Colour faceColour { 0xff2e3034 };
+const juce::Colour faceColour{ 0xff2e3034 };
 
 // Everything after the texture is drawn in panel coordinates (the on-screen pixels).
 constexpr float captionRowY = 143.0f;
@@ -74,8 +74,8 @@ juce::Image brushedFace()
             const auto ex = (fx - 0.5f) * 2.0f, ey = (fy - 0.45f) * 2.0f;
             light *= 1.0f - 0.16f * (ex * ex * 0.6f + ey * ey * 0.5f);
 
-            const auto texture = 1.0f + streakScale * streaks.at (x, y) + 0.05f * rowTone[static_cast<size_t> (y)]
-                               + 0.035f * hashNoise (x, y, 37);
+            const auto texture = 1.0f + streakScale * streaks.at (x, y) + 0.05f * rowTone[static_cast<size_t> (y)] +
+                                 0.035f * hashNoise (x, y, 37);
             const auto b = light * texture;
             pixels.setPixelColour (x, y,
                                    juce::Colour::fromFloatRGBA (faceColour.getFloatRed() * b,
@@ -106,11 +106,13 @@ void faceEdges (juce::Graphics& g)
 {
     const auto w = static_cast<float> (PanelLayout::panelWidth), h = static_cast<float> (PanelLayout::panelHeight);
 
-    juce::ColourGradient top (juce::Colours::white.withAlpha (0.22f), 0.0f, 0.0f, juce::Colours::transparentWhite, 0.0f, 2.5f, false);
+    juce::ColourGradient top (juce::Colours::white.withAlpha (0.22f), 0.0f, 0.0f, juce::Colours::transparentWhite, 0.0f,
+                              2.5f, false);
     g.setGradientFill (top);
     g.fillRect (0.0f, 0.0f, w, 2.5f);
 
-    juce::ColourGradient bottom (juce::Colours::transparentBlack, 0.0f, h - 4.0f, juce::Colours::black.withAlpha (0.6f), 0.0f, h, false);
+    juce::ColourGradient bottom (juce::Colours::transparentBlack, 0.0f, h - 4.0f, juce::Colours::black.withAlpha (0.6f),
+                                 0.0f, h, false);
     g.setGradientFill (bottom);
     g.fillRect (0.0f, h - 4.0f, w, 4.0f);
     strokeLine (g, { 0.0f, h - 0.25f }, { w, h - 0.25f }, 0.5f, juce::Colours::white.withAlpha (0.08f));
@@ -138,13 +140,15 @@ void screwInSlot (juce::Graphics& g, juce::Point<float> centre, juce::Random& ra
     g.setColour (juce::Colours::white.withAlpha (0.14f));
     g.drawRoundedRectangle (slot.translated (0.0f, 0.5f), 3.3f, 0.4f);
 
-    const auto head = juce::Rectangle<float> (7.6f, 7.6f).withCentre (centre.translated (random.nextFloat() * 1.2f - 0.6f, 0.0f));
+    const auto head =
+        juce::Rectangle<float> (7.6f, 7.6f).withCentre (centre.translated (random.nextFloat() * 1.2f - 0.6f, 0.0f));
     juce::Path headShape;
     headShape.addEllipse (head);
     paintSoftShape (g, headShape, juce::Colours::black.withAlpha (0.8f), 1.2f, { 0.4f, 0.9f });
 
-    juce::ColourGradient dome (juce::Colour (0xffd4d6da), head.getX() + head.getWidth() * 0.3f, head.getY() + head.getHeight() * 0.25f,
-                               juce::Colour (0xff4a4c50), head.getRight(), head.getBottom(), true);
+    juce::ColourGradient dome (juce::Colour (0xffd4d6da), head.getX() + head.getWidth() * 0.3f,
+                               head.getY() + head.getHeight() * 0.25f, juce::Colour (0xff4a4c50), head.getRight(),
+                               head.getBottom(), true);
     g.setGradientFill (dome);
     g.fillEllipse (head);
     g.setColour (juce::Colours::black.withAlpha (0.5f));
@@ -156,8 +160,9 @@ void screwInSlot (juce::Graphics& g, juce::Point<float> centre, juce::Random& ra
         const auto a = angle + turn;
         const juce::Point<float> d (std::cos (a) * 2.7f, std::sin (a) * 2.7f);
         strokeLine (g, head.getCentre() - d, head.getCentre() + d, 1.0f, juce::Colour (0xff1c1d20));
-        strokeLine (g, head.getCentre() - d + juce::Point<float> (0.3f, 0.4f), head.getCentre() + d + juce::Point<float> (0.3f, 0.4f),
-                    0.3f, juce::Colours::white.withAlpha (0.25f));
+        strokeLine (g, head.getCentre() - d + juce::Point<float> (0.3f, 0.4f),
+                    head.getCentre() + d + juce::Point<float> (0.3f, 0.4f), 0.3f,
+                    juce::Colours::white.withAlpha (0.25f));
     }
 }
 
@@ -183,8 +188,8 @@ void rackEars (juce::Graphics& g)
 void blackWindow (juce::Graphics& g, juce::Rectangle<float> area, float corner)
 {
     const auto bevel = area.expanded (1.6f);
-    juce::ColourGradient rim (juce::Colours::black.withAlpha (0.65f), 0.0f, bevel.getY(), juce::Colours::white.withAlpha (0.2f),
-                              0.0f, bevel.getBottom(), false);
+    juce::ColourGradient rim (juce::Colours::black.withAlpha (0.65f), 0.0f, bevel.getY(),
+                              juce::Colours::white.withAlpha (0.2f), 0.0f, bevel.getBottom(), false);
     g.setGradientFill (rim);
     g.fillRoundedRectangle (bevel, corner + 1.6f);
 
@@ -194,20 +199,13 @@ void blackWindow (juce::Graphics& g, juce::Rectangle<float> area, float corner)
     g.fillRoundedRectangle (area, corner);
 
     // Shade of the upper lip falling into the window, and a faint reflection across the glass.
-    juce::Graphics::ScopedSaveState state (g);
-    juce::Path inside;
-    inside.addRoundedRectangle (area, corner);
-    g.reduceClipRegion (inside);
-    juce::Path lip;
-    lip.addRectangle (area.expanded (8.0f));
-    lip.addRoundedRectangle (area, corner);
-    lip.setUsingNonZeroWinding (false);
-    paintSoftShape (g, lip, juce::Colours::black, 2.0f, { 0.0f, 1.0f });
+    paintInnerShadow (g, area, corner, 2.0f, { 0.0f, 1.0f });
 
-    juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.05f), area.getX(), area.getY(), juce::Colours::transparentWhite,
-                                area.getX() + area.getWidth() * 0.6f, area.getBottom(), false);
+    juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.05f), area.getX(), area.getY(),
+                                juce::Colours::transparentWhite, area.getX() + area.getWidth() * 0.6f, area.getBottom(),
+                                false);
     g.setGradientFill (sheen);
-    g.fillRect (area);
+    g.fillRoundedRectangle (area, corner);
 }
 
 void ledSocket (juce::Graphics& g, juce::Point<float> centre, float lensRadius)
@@ -218,7 +216,8 @@ void ledSocket (juce::Graphics& g, juce::Point<float> centre, float lensRadius)
     paintSoftShape (g, outer, juce::Colours::black.withAlpha (0.7f), 1.6f, { 0.4f, 1.2f });
 
     juce::ColourGradient chrome (juce::Colour (0xffe2e4e8), centre.x - bezelRadius * 0.5f, centre.y - bezelRadius,
-                                 juce::Colour (0xff3c3e42), centre.x + bezelRadius * 0.4f, centre.y + bezelRadius, false);
+                                 juce::Colour (0xff3c3e42), centre.x + bezelRadius * 0.4f, centre.y + bezelRadius,
+                                 false);
     chrome.addColour (0.55, juce::Colour (0xff8d9096));
     g.setGradientFill (chrome);
     g.fillPath (outer);
@@ -276,7 +275,7 @@ void dial (juce::Graphics& g, const DialScale::Dial& d)
 
     const auto font = printFont (big ? 7.0f : 6.2f, true, 0.02f);
     const auto capHeight = font.getAscent() * 0.72f;
-    for (const auto& label : DialScale::dialLabels (*d.spec, ! d.socketAbove))
+    for (const auto& label : DialScale::dialLabels (*d.spec, !d.socketAbove))
     {
         const auto u = direction (DialScale::pointerAngle (label.position));
         const auto width = font.getStringWidthFloat (label.text);
@@ -284,7 +283,8 @@ void dial (juce::Graphics& g, const DialScale::Dial& d)
         printText (g, label.text, font, d.centre + u * (inner + majorLength + 2.0f + halfExtent));
     }
 
-    printText (g, DialScale::captionFor (d.row->parameterId), printFont (captionHeight, true, 0.12f), { d.centre.x, captionRowY });
+    printText (g, DialScale::captionFor (d.row->parameterId), printFont (captionHeight, true, 0.12f),
+               { d.centre.x, captionRowY });
 }
 
 struct Span
@@ -294,10 +294,10 @@ struct Span
 
 Span sectionSpan (const std::vector<DialScale::Dial>& dials, const char* suffix)
 {
-    Span span { 1.0e6f, -1.0e6f };
+    Span span{ 1.0e6f, -1.0e6f };
     for (const auto& d : dials)
     {
-        if (! juce::String (d.row->parameterId).endsWith (suffix))
+        if (!juce::String (d.row->parameterId).endsWith (suffix))
             continue;
         const auto reach = d.capRadius + 6.0f;
         span.left = juce::jmin (span.left, d.centre.x - reach);
@@ -341,7 +341,8 @@ void blendScale (juce::Graphics& g)
     {
         const auto x = left + (right - left) * static_cast<float> (i) / 10.0f;
         const auto major = i % 5 == 0;
-        strokeLine (g, { x, y + 13.0f }, { x, y + (major ? 17.5f : 15.5f) }, major ? 1.0f : 0.6f, i == 5 ? accent : ink);
+        strokeLine (g, { x, y + 13.0f }, { x, y + (major ? 17.5f : 15.5f) }, major ? 1.0f : 0.6f,
+                    i == 5 ? accent : ink);
     }
 
     const auto font = printFont (6.2f, true, 0.1f);
@@ -439,7 +440,8 @@ juce::Image paintPanelBackground()
     const auto mascot = pictureArea (Child::mascot, mascotWidth, mascotHeight);
     blackWindow (g, mascot.expanded (4.0f, 3.0f), 4.0f);
 
-    const auto lampScale = pictureArea (Child::inTubeMeter, ledWidth, ledHeight).getWidth() / static_cast<float> (ledWidth);
+    const auto lampScale =
+        pictureArea (Child::inTubeMeter, ledWidth, ledHeight).getWidth() / static_cast<float> (ledWidth);
     for (auto meter : DialScale::meterChildren)
         ledSocket (g, pictureArea (meter, ledWidth, ledHeight).getCentre(), ledLensRadius * lampScale);
 
