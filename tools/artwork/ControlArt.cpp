@@ -184,17 +184,20 @@ juce::Image paintBlendThumb()
     g.setGradientFill (down);
     g.fillRoundedRectangle (bar, 3.0f);
 
-    for (int i = -2; i <= 2; ++i)
+    for (auto i : { -1, 1 })
     {
-        const auto y = bar.getCentreY() + static_cast<float> (i) * 5.0f;
+        const auto y = bar.getCentreY() + static_cast<float> (i) * 7.0f;
         g.setColour (juce::Colours::black.withAlpha (0.3f));
         g.drawLine (bar.getX() + 4.0f, y, bar.getRight() - 4.0f, y, 1.2f);
         g.setColour (juce::Colours::white.withAlpha (0.3f));
         g.drawLine (bar.getX() + 4.0f, y + 1.2f, bar.getRight() - 4.0f, y + 1.2f, 0.8f);
     }
 
-    g.setColour (juce::Colour (0xff3a1e00));
-    g.fillRect (juce::Rectangle<float> (2.4f, bar.getHeight()).withCentre (bar.getCentre()));
+    // The index line that points at the scale below.
+    g.setColour (juce::Colour (0xff4a2600));
+    g.fillRect (juce::Rectangle<float> (3.4f, bar.getHeight()).withCentre (bar.getCentre()));
+    g.setColour (juce::Colour (0xfffff1d6));
+    g.fillRect (juce::Rectangle<float> (1.6f, bar.getHeight()).withCentre (bar.getCentre()));
     g.setColour (juce::Colours::black.withAlpha (0.7f));
     g.drawRoundedRectangle (bar, 3.0f, 1.2f);
     return image;
