@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the built plug-in for the current user: the VST3 into ~/.vst3 and the LV2 into
-# ~/.lv2, replacing earlier copies.
+# ~/.lv2, replacing earlier copies. The factory and artist presets that the build generated go
+# into the common preset folders, which only root can write on Linux.
 set -euo pipefail
 
 build_dir="${1:-build}"
@@ -16,3 +17,38 @@ install_bundle() {
 
 install_bundle "$artefacts/VST3/Quendrel.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Quendrel.lv2" "$HOME/.lv2"
+
+# Every user's plug-in finds the factory and artist presets in the common application-data
+# folder (JUCE's commonApplicationDataDirectory: /opt on Linux). Files of the same name are
+# replaced and nothing else there is touched; user presets live under the user's own folder
+# and are never touched. The plug-in rebuilds its index of the folders when it starts.
+case "$(uname -s)" in
+    Darwin) common_folder="/Library" ;;
+    *) common_folder="/opt" ;;
+esac
+preset_root="$common_folder/Application Support/Velmora/Quendrel/Presets"
+generated="$build_dir/presets"
+
+install_presets() {
+    local category="$1"
+    (cd "$generated/$category" && find . -type f -name '*.preset' | sed 's|^\./||') |
+        while IFS= read -r file; do
+            install -d -m 0755 "$(dirname "$preset_root/$category/$file")"
+            install -m 0644 "$generated/$category/$file" "$preset_root/$category/$file"
+        done
+    echo "Installed the $category presets into $preset_root/$category"
+}
+
+if [ ! -d "$generated/Factory" ] || [ ! -d "$generated/Artists" ]; then
+    echo "No generated presets in $generated: build first" >&2
+    exit 1
+fi
+
+# The folders must be readable by every user whatever root's umask is.
+umask 022
+if mkdir -p "$preset_root" 2>/dev/null && [ -w "$preset_root" ]; then
+    install_presets Factory
+    install_presets Artists
+else
+    echo "Presets not installed: $preset_root is not writable; run 'make install' as root to install them" >&2
+fi

@@ -1,0 +1,113 @@
+// Writes the presets of FactoryPresets.h as ".preset" files: each one is the state blob of a
+// real processor set to the preset's values, so it loads exactly like a user's saved preset.
+//
+// Usage: quendrel_preset_writer output-folder
+// The folder receives "Factory" and "Artists" (replaced as a whole, so a renamed preset
+// leaves no stale file behind).
+
+#include "FactoryPresets.h"
+#include "PluginProcessor.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+bool fail (const juce::String& message)
+{
+    std::cerr << "quendrel_preset_writer: " << message << std::endl;
+    return false;
+}
+
+bool apply (juce::AudioProcessorValueTreeState& state, const char* id, float value)
+{
+    auto* parameter = state.getParameter (id);
+
+    if (parameter == nullptr)
+        return fail (juce::String ("no parameter ") + id);
+
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    return true;
+}
+
+// A value off its parameter's range or grid would be moved by the parameter, and the file
+// would no longer hold what the table says.
+bool holdsExactly (juce::AudioProcessorValueTreeState& state, const FactoryPresets::Setting& setting)
+{
+    const auto actual = state.getRawParameterValue (setting.id)->load();
+
+    if (std::abs (actual - setting.value) <= 1.0e-4f * juce::jmax (1.0f, std::abs (setting.value)))
+        return true;
+
+    return fail (juce::String (setting.id) + " would be " + juce::String (actual) + ", not " +
+                 juce::String (setting.value));
+}
+
+bool writePreset (const FactoryPresets::Preset& preset, const juce::File& output, const PresetFolders& scratchFolders)
+{
+    PluginAudioProcessor processor (scratchFolders);
+    auto& state = processor.getProcessorState();
+
+    for (const auto& spec : parameterSpecs)
+        if (!apply (state, spec.id, spec.defaultValue))
+            return false;
+
+    for (const auto& setting : preset.settings)
+        if (!apply (state, setting.id, setting.value) || !holdsExactly (state, setting))
+            return fail (juce::String ("in \"") + preset.name + "\"");
+
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+
+    auto folder = output.getChildFile (FactoryPresets::folderName (preset.category));
+
+    if (juce::String (preset.subfolder).isNotEmpty())
+        folder = folder.getChildFile (preset.subfolder);
+
+    const auto file = folder.getChildFile (juce::String (preset.name) + ".preset");
+
+    if (file.exists())
+        return fail (juce::String ("two presets named \"") + preset.name + "\"");
+
+    if (!folder.createDirectory() || !file.replaceWithData (blob.getData(), blob.getSize()))
+        return fail ("cannot write " + file.getFullPathName());
+
+    return true;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: quendrel_preset_writer output-folder" << std::endl;
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+
+    // The processor that renders the blobs gets preset folders of its own, so it never reads
+    // or creates the real ones, and loads no preset of its own into the blobs.
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("quendrel-preset-writer", {}, false);
+    const PresetFolders scratchFolders{ scratch.getChildFile ("common"), scratch.getChildFile ("user") };
+
+    for (auto category : { FactoryPresets::Category::factory, FactoryPresets::Category::artists })
+        output.getChildFile (FactoryPresets::folderName (category)).deleteRecursively();
+
+    auto ok = true;
+
+    for (const auto& preset : FactoryPresets::all)
+        ok = ok && writePreset (preset, output, scratchFolders);
+
+    scratch.deleteRecursively();
+
+    if (!ok)
+        return 1;
+
+    std::cout << "Wrote " << FactoryPresets::all.size() << " presets into " << output.getFullPathName() << std::endl;
+    return 0;
+}
