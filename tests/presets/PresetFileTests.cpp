@@ -1,0 +1,484 @@
+#include "Parameters.h"
+#include "PresetLibraryFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace preset_testing;
+using namespace testing_support;
+using Category = velmora::Menu::Category;
+
+namespace
+{
+constexpr float savedTrim = -7.5f;
+
+float trimIn (const juce::File& presetFile)
+{
+    juce::MemoryBlock bytes;
+    presetFile.loadFileAsData (bytes);
+    const auto tree = juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+    return static_cast<float> (tree.getChildWithProperty ("id", ParamIDs::trim)["value"]);
+}
+
+juce::StringArray hiddenFilesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, ".*", juce::File::findFiles))
+        names.add (entry.getFile().getFileName());
+
+    return names;
+}
+} // namespace
+
+class PresetFiles : public PresetLibraryTest
+{
+protected:
+    // Every preset node of the User tree stands for a file on disk, and every user preset file
+    // is stood for by exactly one node.
+    void expectUserTreeMatchesTheDisk()
+    {
+        juce::StringArray mapped;
+        std::function<void (const juce::ValueTree&)> collect = [&] (const juce::ValueTree& node)
+        {
+            for (const auto& child : node)
+            {
+                if (child.hasType ("preset"))
+                    mapped.add (menu().getPresetFile (child).getRelativePathFrom (userFolder()));
+                else
+                    collect (child);
+            }
+        };
+        collect (menu().getCategoryTree (Category::user));
+        mapped.sort (false);
+
+        EXPECT_EQ (mapped, presetFilesBelow (userFolder()));
+    }
+};
+
+TEST_F (PresetFiles, PresetFileFollowsTheNodesNamesAndPlaceNotItsPath)
+{
+    addPreset (factoryFolder(), "Top.preset");
+    addPreset (factoryFolder(), "Keys/Deeper/Soft.preset");
+    addPreset (artistsFolder(), "Someone/Lead.preset");
+    addPreset (userFolder(), "Mine.preset");
+    addPreset (userFolder(), "Keys/Warm.preset");
+    start();
+
+    auto userKeys = nodeFor ("User/Keys/Warm.preset").getParent();
+    juce::ValueTree renamed ("preset", { { "name", "Bright" }, { "path", "/elsewhere/else.preset" } });
+    userKeys.appendChild (renamed, nullptr);
+    juce::ValueTree otherExtension ("preset", { { "name", "Notes.txt" } });
+    menu().getCategoryTree (Category::artists).appendChild (otherExtension, nullptr);
+
+    const std::pair<juce::ValueTree, juce::File> cases[]{
+        { nodeFor ("Factory/Top.preset"), factoryFolder().getChildFile ("Top.preset") },
+        { nodeFor ("Factory/Keys/Deeper/Soft.preset"), factoryFolder().getChildFile ("Keys/Deeper/Soft.preset") },
+        { nodeFor ("Artists/Someone/Lead.preset"), artistsFolder().getChildFile ("Someone/Lead.preset") },
+        { nodeFor ("User/Mine.preset"), userFolder().getChildFile ("Mine.preset") },
+        { nodeFor ("User/Keys/Warm.preset"), userFolder().getChildFile ("Keys/Warm.preset") },
+        { renamed, userFolder().getChildFile ("Keys/Bright.preset") },
+        { otherExtension, artistsFolder().getChildFile ("Notes.preset") },
+    };
+
+    for (const auto& [node, expected] : cases)
+    {
+        ASSERT_TRUE (node.isValid());
+        EXPECT_EQ (menu().getPresetFile (node).getFullPathName(), expected.getFullPathName())
+            << node["name"].toString();
+    }
+}
+
+enum class FileKind
+{
+    validPreset,
+    empty,
+    garbage,
+    missing,
+    folder
+};
+
+struct LoadCase
+{
+    const char* description;
+    FileKind kind;
+    bool settingsChange;
+    bool pathSet;
+};
+
+void PrintTo (const LoadCase& c, std::ostream* out)
+{
+    *out << c.description;
+}
+
+class LoadPresetFile : public PresetFiles, public ::testing::WithParamInterface<LoadCase>
+{
+};
+
+TEST_P (LoadPresetFile, AppliesOnlyAWholeValidBlobAndRecordsThePathOfAnyReadableFile)
+{
+    const auto file = userFolder().getChildFile ("Subject.preset");
+    auto& plugin = start();
+
+    switch (GetParam().kind)
+    {
+    case FileKind::validPreset:
+        addPreset (userFolder(), "Subject.preset", savedTrim);
+        break;
+    case FileKind::empty:
+        addFile (userFolder(), "Subject.preset", {});
+        break;
+    case FileKind::garbage:
+        addFile (userFolder(), "Subject.preset", juce::MemoryBlock ("\x07garbage\xff\x01", 10));
+        break;
+    case FileKind::missing:
+        break;
+    case FileKind::folder:
+        file.createDirectory();
+        break;
+    }
+
+    plugin.apvts.state.setProperty ("path", "/before.preset", nullptr);
+    menu().stateRestored = false;
+
+    menu().loadPresetFile (file);
+
+    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), GetParam().settingsChange ? savedTrim : defaultTrim, 1.0e-4f);
+    EXPECT_EQ (menu().stateRestored.load(), GetParam().settingsChange);
+    EXPECT_EQ (plugin.apvts.state["path"].toString(), GetParam().pathSet ? file.getFullPathName() : "/before.preset");
+
+    // A host that saves and restores the project gets the same "path" back.
+    TestProcessor restored;
+    restoreState (*restored, stateOf (plugin));
+    EXPECT_EQ (restored->apvts.state["path"].toString(), plugin.apvts.state["path"].toString());
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, LoadPresetFile,
+                          ::testing::Values (LoadCase{ "a valid preset", FileKind::validPreset, true, true },
+                                             LoadCase{ "a file of 0 bytes", FileKind::empty, false, true },
+                                             LoadCase{ "bytes that are no value tree", FileKind::garbage, false, true },
+                                             LoadCase{ "a file that vanished", FileKind::missing, false, false },
+                                             LoadCase{ "a folder of that name", FileKind::folder, false, false }));
+
+TEST_F (PresetFiles, LoadingANodeWhoseFileVanishedMakesItCurrentAndChangesNoSetting)
+{
+    const auto file = addPreset (userFolder(), "Gone.preset", savedTrim);
+    auto& plugin = start();
+    const auto node = nodeFor ("User/Gone.preset");
+    file.deleteFile();
+
+    menu().loadPreset (node);
+
+    EXPECT_EQ (menu().currentPreset, node);
+    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), defaultTrim, 1.0e-4f);
+    EXPECT_FALSE (plugin.apvts.state.hasProperty ("path"));
+}
+
+TEST_F (PresetFiles, WithNoPresetAtAllTheUnnamedPresetIsCurrentAndNothingIsLoaded)
+{
+    auto& plugin = start();
+
+    const auto current = menu().currentPreset;
+    EXPECT_EQ (current["name"].toString(), "Unnamed.preset");
+    EXPECT_FALSE (current.hasProperty ("path"));
+    EXPECT_EQ (current.getParent(), menu().getCategoryTree (Category::user));
+    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), defaultTrim, 1.0e-4f);
+    EXPECT_TRUE (presetFilesBelow (userFolder()).isEmpty());
+
+    menu().loadDefaultPreset();
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Unnamed.preset}");
+}
+
+TEST_F (PresetFiles, WithUserPresetsOnlyTheFirstIsCurrentWithoutBeingLoaded)
+{
+    addPreset (userFolder(), "Beta.preset", savedTrim);
+    addPreset (userFolder(), "alpha.preset", savedTrim);
+    auto& plugin = start();
+
+    EXPECT_EQ (menu().currentPreset, nodeFor ("User/alpha.preset"));
+    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), defaultTrim, 1.0e-4f);
+    EXPECT_FALSE (plugin.apvts.state.hasProperty ("path"));
+}
+
+TEST_F (PresetFiles, ChangeNamePreparesANodeInTheCurrentFolderAndTouchesNothingElse)
+{
+    addPreset (factoryFolder(), "Keys/Soft.preset");
+    start();
+    menu().loadPreset (nodeFor ("Factory/Keys/Soft.preset"));
+    const auto before = menu().presetTree.createCopy();
+
+    menu().changeName ("Warm Pad");
+
+    EXPECT_EQ (menu().pendingPreset["name"].toString(), "Warm Pad");
+    EXPECT_EQ (menu().pendingPreset["path"].toString(),
+               factoryFolder().getChildFile ("Keys/warm pad.preset").getFullPathName());
+    EXPECT_FALSE (menu().pendingPreset.getParent().isValid());
+    EXPECT_TRUE (menu().presetTree.isEquivalentTo (before));
+    EXPECT_EQ (presetFilesBelow (factoryFolder()), juce::StringArray ("Keys/Soft.preset"));
+}
+
+struct SaveCase
+{
+    const char* description;
+    std::vector<const char*> factoryPresets;
+    std::vector<const char*> userPresets;
+    const char* current; // "Category/path", or empty for the preset chosen at start
+    const char* typedName;
+    const char* expectedUserOutline;
+    const char* expectedFile; // relative to the user folder
+    const char* expectedCurrentName;
+};
+
+void PrintTo (const SaveCase& c, std::ostream* out)
+{
+    *out << c.description;
+}
+
+class SaveAs : public PresetFiles, public ::testing::WithParamInterface<SaveCase>
+{
+};
+
+TEST_P (SaveAs, WritesTheStateAndPlacesOneNodePerFile)
+{
+    const auto& c = GetParam();
+
+    for (auto path : c.factoryPresets)
+        addPreset (factoryFolder(), path);
+
+    for (auto path : c.userPresets)
+        addPreset (userFolder(), path);
+
+    auto& plugin = start();
+
+    if (juce::String (c.current).isNotEmpty())
+        menu().loadPreset (nodeFor (c.current));
+
+    setParameter (plugin, ParamIDs::trim, savedTrim);
+    menu().saveCurrentPresetAs (
+        temporary.get().getChildFile ("Chosen Elsewhere").getChildFile (juce::String (c.typedName) + ".preset"));
+
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), c.expectedUserOutline);
+    EXPECT_EQ (menu().currentPreset["name"].toString(), c.expectedCurrentName);
+    EXPECT_EQ (menu().getPresetFile (menu().currentPreset), userFolder().getChildFile (c.expectedFile));
+    EXPECT_FLOAT_EQ (trimIn (userFolder().getChildFile (c.expectedFile)), savedTrim);
+    EXPECT_FALSE (temporary.get().getChildFile ("Chosen Elsewhere").exists());
+    EXPECT_TRUE (hiddenFilesIn (userFolder()).isEmpty());
+    expectUserTreeMatchesTheDisk();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, SaveAs,
+    ::testing::Values (
+        SaveCase{ "a new name while a factory preset is current",
+                  { "QUENDREL AC GTR.preset", "Acoustic.preset" },
+                  { "Mine.preset" },
+                  "Factory/Acoustic.preset",
+                  "Warm",
+                  "User{Mine.preset|Warm}",
+                  "Warm.preset",
+                  "Warm" },
+        SaveCase{ "the name of the current all-lower-case user preset overwrites it",
+                  {},
+                  { "warm.preset", "Other.preset" },
+                  "User/warm.preset",
+                  "warm",
+                  "User{Other.preset|warm.preset}",
+                  "warm.preset",
+                  "warm.preset" },
+        SaveCase{ "into the user subfolder of the current preset",
+                  {},
+                  { "Keys/Soft.preset", "Mine.preset" },
+                  "User/Keys/Soft.preset",
+                  "Bright",
+                  "User{Keys{Bright|Soft.preset}|Mine.preset}",
+                  "Keys/Bright.preset",
+                  "Bright" },
+        SaveCase{ "replacing the unnamed preset", {}, {}, "", "First", "User{First}", "First.preset", "First" },
+        SaveCase{ "replacing a node that has the pending path",
+                  {},
+                  { "Other.preset", "warm.preset" },
+                  "User/Other.preset",
+                  "warm",
+                  "User{Other.preset|warm}",
+                  "warm.preset",
+                  "warm" },
+        SaveCase{ "the current user preset's own name in mixed case",
+                  {},
+                  { "Warm.preset", "Other.preset" },
+                  "User/Warm.preset",
+                  "Warm",
+                  "User{Other.preset|Warm}",
+                  "Warm.preset",
+                  "Warm" },
+        SaveCase{ "a factory preset saved under the name of an existing user preset",
+                  { "Acoustic.preset" },
+                  { "Warm.preset" },
+                  "Factory/Acoustic.preset",
+                  "Warm",
+                  "User{Warm}",
+                  "Warm.preset",
+                  "Warm" }));
+
+TEST_F (PresetFiles, SavingFromAFactoryPresetKeepsTheIndexAndTheStatePathAndFillsTheActiveSlot)
+{
+    addPreset (factoryFolder(), "Keys/Soft.preset");
+    auto& plugin = start();
+    menu().loadPreset (nodeFor ("Factory/Keys/Soft.preset"));
+    const auto indexBefore = indexFile().loadFileAsString();
+    const auto slotABefore = menu().slotA;
+    menu().activeSlot = 1;
+
+    menu().saveCurrentPresetAs (temporary.get().getChildFile ("Warm.preset"));
+
+    EXPECT_EQ (menu().currentPreset["path"].toString(),
+               factoryFolder().getChildFile ("Keys/warm.preset").getFullPathName());
+    EXPECT_FALSE (menu().pendingPreset.isValid());
+    EXPECT_EQ (indexFile().loadFileAsString(), indexBefore);
+    EXPECT_EQ (plugin.apvts.state["path"].toString(),
+               factoryFolder().getChildFile ("Keys/Soft.preset").getFullPathName());
+    EXPECT_EQ (menu().slotA, slotABefore);
+    EXPECT_EQ (menu().slotB, stateOf (plugin));
+
+    juce::MemoryBlock written;
+    userFolder().getChildFile ("Warm.preset").loadFileAsData (written);
+    EXPECT_EQ (written, stateOf (plugin));
+}
+
+TEST_F (PresetFiles, ASaveWithNoChosenFileDoesNothing)
+{
+    addPreset (userFolder(), "Mine.preset");
+    start();
+    const auto before = menu().presetTree.createCopy();
+    const auto current = menu().currentPreset;
+
+    menu().saveCurrentPresetAs (juce::File());
+
+    EXPECT_TRUE (menu().presetTree.isEquivalentTo (before));
+    EXPECT_EQ (menu().currentPreset, current);
+    EXPECT_EQ (presetFilesBelow (userFolder()), juce::StringArray ("Mine.preset"));
+}
+
+TEST_F (PresetFiles, ASaveThatCannotWriteItsFileLeavesTreeAndCurrentPresetAsTheyWere)
+{
+    addPreset (userFolder(), "Mine.preset");
+    userFolder().getChildFile ("Warm.preset").createDirectory();
+    start();
+    menu().loadPreset (nodeFor ("User/Mine.preset"));
+    const auto current = menu().currentPreset;
+
+    menu().saveCurrentPresetAs (temporary.get().getChildFile ("Warm.preset"));
+
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Mine.preset|Warm.preset{}}");
+    EXPECT_EQ (menu().currentPreset, current);
+    EXPECT_TRUE (userFolder().getChildFile ("Warm.preset").isDirectory());
+    EXPECT_TRUE (hiddenFilesIn (userFolder()).isEmpty());
+}
+
+namespace
+{
+// A processor whose state cannot be rendered: a save has nothing to write.
+class StatelessProcessor : public PluginAudioProcessor
+{
+public:
+    explicit StatelessProcessor (PresetFolders folders)
+        : juce::AudioProcessor (BusesProperties()
+                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+        , PluginAudioProcessor (std::move (folders))
+    {
+    }
+
+    void getStateInformation (juce::MemoryBlock& block) override { block.reset(); }
+};
+} // namespace
+
+TEST_F (PresetFiles, ASaveWithNothingToWriteKeepsThePreviousVersionOfTheFile)
+{
+    const auto file = addPreset (userFolder(), "Mine.preset", savedTrim);
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+    StatelessProcessor plugin (folders);
+    auto& library = *plugin.menu;
+    library.loadPreset (library.findChildWithPath (library.presetTree, file.getFullPathName()));
+
+    library.saveCurrentPresetAs (temporary.get().getChildFile ("Mine.preset"));
+    library.saveCurrentPresetAs (temporary.get().getChildFile ("New.preset"));
+
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (presetFilesBelow (userFolder()), juce::StringArray ("Mine.preset"));
+    EXPECT_EQ (library.getPresetFile (library.currentPreset), file);
+    EXPECT_EQ (library.getCategoryTree (Category::user).getNumChildren(), 1);
+}
+
+class DeleteOutsideUser : public PresetFiles, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (DeleteOutsideUser, DoesNothing)
+{
+    addPreset (factoryFolder(), "Keys/Soft.preset");
+    addPreset (artistsFolder(), "Someone/Lead.preset");
+    addPreset (userFolder(), "Mine.preset");
+    start();
+    const auto node = nodeFor (GetParam());
+    menu().loadPreset (node);
+    const auto before = menu().presetTree.createCopy();
+
+    menu().deleteCurrentPreset();
+
+    EXPECT_EQ (menu().currentPreset, node);
+    EXPECT_TRUE (menu().presetTree.isEquivalentTo (before));
+    EXPECT_TRUE (menu().getPresetFile (node).existsAsFile());
+}
+
+INSTANTIATE_TEST_SUITE_P (Categories, DeleteOutsideUser,
+                          ::testing::Values ("Factory/Keys/Soft.preset", "Artists/Someone/Lead.preset"));
+
+TEST_F (PresetFiles, DeletingAUserPresetRemovesItsFileRebuildsAndLoadsTheDefault)
+{
+    constexpr auto defaultPresetTrim = -6.5f;
+    addPreset (factoryFolder(), "QUENDREL AC GTR.preset", defaultPresetTrim);
+    const auto doomed = addPreset (userFolder(), "Keys/Soft.preset", savedTrim);
+    addPreset (userFolder(), "Mine.preset");
+    auto& plugin = start();
+    menu().loadPreset (nodeFor ("User/Keys/Soft.preset"));
+    addPreset (userFolder(), "Added Meanwhile.preset");
+
+    menu().deleteCurrentPreset();
+
+    EXPECT_FALSE (doomed.exists());
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Added Meanwhile.preset|Keys{}|Mine.preset}");
+    EXPECT_EQ (menu().currentPreset, menu().getDefaultTree());
+    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), defaultPresetTrim, 1.0e-4f);
+
+    const auto index = juce::XmlDocument::parse (indexFile());
+    ASSERT_NE (index, nullptr);
+    EXPECT_TRUE (juce::ValueTree::fromXml (*index).isEquivalentTo (menu().presetTree));
+}
+
+TEST_F (PresetFiles, DeletingTheLastPresetLeavesTheUnnamedPresetCurrent)
+{
+    addPreset (userFolder(), "Only.preset");
+    start();
+    ASSERT_EQ (menu().currentPreset, nodeFor ("User/Only.preset"));
+
+    menu().deleteCurrentPreset();
+
+    EXPECT_TRUE (presetFilesBelow (userFolder()).isEmpty());
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Unnamed.preset}");
+    EXPECT_EQ (menu().currentPreset["name"].toString(), "Unnamed.preset");
+}
+
+TEST_F (PresetFiles, DeletingWhileAFolderIsCurrentTakesNoPresetOfTheSameNameWithIt)
+{
+    addPreset (userFolder(), "Keys/Soft.preset");
+    addPreset (userFolder(), "Keys.preset");
+    start();
+    ASSERT_TRUE (menu().currentPreset.hasType ("presets"));
+
+    menu().deleteCurrentPreset();
+
+    EXPECT_EQ (presetFilesBelow (userFolder()), juce::StringArray ("Keys.preset", "Keys/Soft.preset"));
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Keys{Soft.preset}|Keys.preset}");
+}

@@ -1,0 +1,348 @@
+#include "Parameters.h"
+#include "PresetLibraryFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace preset_testing;
+using Category = velmora::Menu::Category;
+
+namespace
+{
+juce::String fileText (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes.toString();
+}
+
+juce::ValueTree indexTree (const juce::File& index)
+{
+    if (const auto xml = juce::XmlDocument::parse (index))
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
+juce::ValueTree presetNode (const juce::String& name)
+{
+    return juce::ValueTree ("preset", { { "name", name } });
+}
+
+juce::ValueTree folderNode (const juce::String& name)
+{
+    return juce::ValueTree ("presets", { { "name", name } });
+}
+} // namespace
+
+class PresetTree : public PresetLibraryTest
+{
+};
+
+TEST_F (PresetTree, FirstStartCreatesEveryFolderAndAnIndexOfThreeEmptyCategories)
+{
+    start();
+
+    EXPECT_TRUE (folders.applicationData.isDirectory());
+    EXPECT_TRUE (factoryFolder().isDirectory());
+    EXPECT_TRUE (artistsFolder().isDirectory());
+    EXPECT_TRUE (userFolder().isDirectory());
+
+    EXPECT_EQ (fileText (indexFile()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                       "\r\n"
+                                       "<Files>\r\n"
+                                       "  <Factory>\r\n"
+                                       "    <presets name=\"Factory\"/>\r\n"
+                                       "  </Factory>\r\n"
+                                       "  <Artists>\r\n"
+                                       "    <presets name=\"Artists\"/>\r\n"
+                                       "  </Artists>\r\n"
+                                       "  <User>\r\n"
+                                       "    <presets name=\"User\"/>\r\n"
+                                       "  </User>\r\n"
+                                       "</Files>\r\n");
+
+    const auto& tree = menu().presetTree;
+    ASSERT_EQ (tree.getNumChildren(), 3);
+    EXPECT_EQ (tree.getChild (0).getType().toString(), "Factory");
+    EXPECT_EQ (tree.getChild (1).getType().toString(), "Artists");
+    EXPECT_EQ (tree.getChild (2).getType().toString(), "User");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)), "Factory{}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::artists)), "Artists{}");
+}
+
+TEST_F (PresetTree, ScanListsPresetsAndFoldersHiddenOnesIncludedAndNothingElse)
+{
+    addPreset (factoryFolder(), "Acoustic.preset");
+    addPreset (factoryFolder(), "Keys/Warm.preset");
+    addPreset (factoryFolder(), "Keys/Deeper/Soft.preset");
+    addPreset (factoryFolder(), ".Hidden/Secret.preset");
+    addPreset (factoryFolder(), ".dotted.preset");
+    addFile (factoryFolder(), "notes.txt", presetBlob (0.0f));
+    addFile (factoryFolder(), "Keys/cover.png", {});
+    addFile (factoryFolder(), "preset", {});
+    factoryFolder().getChildFile ("Empty").createDirectory();
+    factoryFolder().getChildFile ("Folder.preset").createDirectory();
+    addPreset (artistsFolder(), "Someone/Lead.preset");
+    addPreset (userFolder(), "Mine.preset");
+
+    start();
+
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)),
+               "Factory{.dotted.preset|.Hidden{Secret.preset}|Acoustic.preset|Empty{}|Folder.preset{}"
+               "|Keys{Deeper{Soft.preset}|Warm.preset}}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::artists)), "Artists{Someone{Lead.preset}}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Mine.preset}");
+
+    const auto node = nodeFor ("Factory/Keys/Warm.preset");
+    ASSERT_TRUE (node.isValid());
+    EXPECT_EQ (node.getNumProperties(), 2);
+    EXPECT_EQ (node.getPropertyName (0).toString(), "name");
+    EXPECT_EQ (node.getPropertyName (1).toString(), "path");
+    EXPECT_EQ (node["path"].toString(), factoryFolder().getChildFile ("Keys/Warm.preset").getFullPathName());
+
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+}
+
+struct SortCase
+{
+    const char* description;
+    juce::ValueTree first;
+    juce::ValueTree second;
+    int expectedSign;
+};
+
+TEST (PresetSorting, ComparatorOrdersByNameIgnoringSpacesAndCaseWithNumbersByValue)
+{
+    const SortCase cases[]{
+        { "a folder before a file of the same stem", folderNode ("Bass"), presetNode ("Bass.preset"), -1 },
+        { "numbers by their value", presetNode ("Preset 2.preset"), presetNode ("Preset 10.preset"), -1 },
+        { "letter case ignored", presetNode ("alpha.preset"), presetNode ("Beta.preset"), -1 },
+        { "spaces ignored", presetNode ("My Preset.preset"), presetNode ("MyPreset.preset"), 0 },
+        { "spaces ignored before the comparison", presetNode ("A B.preset"), presetNode ("AA.preset"), 1 },
+        { "the same name", presetNode ("Keys.preset"), presetNode ("Keys.preset"), 0 },
+    };
+
+    const velmora::comparator comparator;
+
+    for (const auto& c : cases)
+    {
+        const auto sign = [] (int value) { return (value > 0) - (value < 0); };
+        EXPECT_EQ (sign (comparator.compareElements (c.first, c.second)), c.expectedSign) << c.description;
+        EXPECT_EQ (sign (comparator.compareElements (c.second, c.first)), -c.expectedSign) << c.description;
+    }
+}
+
+TEST_F (PresetTree, ScanInterleavesFoldersAndPresetsInNaturalOrder)
+{
+    for (auto name : { "Preset 10.preset", "Bass.preset", "Preset 2.preset", "beta.preset", "Alpha.preset" })
+        addPreset (userFolder(), name);
+
+    addPreset (userFolder(), "Bass/Sub.preset");
+    addPreset (userFolder(), "Preset 3/Inner.preset");
+
+    start();
+
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)),
+               "User{Alpha.preset|Bass{Sub.preset}|Bass.preset|beta.preset|Preset 2.preset|Preset 3{Inner.preset}"
+               "|Preset 10.preset}");
+}
+
+struct DefaultPresetCase
+{
+    const char* description;
+    std::vector<const char*> factoryPresets;
+    bool found;
+    const char* expectedOutline;
+};
+
+void PrintTo (const DefaultPresetCase& c, std::ostream* out)
+{
+    *out << c.description;
+}
+
+class DefaultPreset : public PresetLibraryTest, public ::testing::WithParamInterface<DefaultPresetCase>
+{
+};
+
+TEST_P (DefaultPreset, StandsFirstInTheFactoryFolderWhenItIsThereAndIsLoaded)
+{
+    constexpr auto defaultPresetTrim = -6.5f;
+
+    for (auto path : GetParam().factoryPresets)
+        addPreset (factoryFolder(), path, juce::String (path).contains ("QUENDREL") ? defaultPresetTrim : -2.0f);
+
+    auto& plugin = start();
+
+    const auto defaultNode = menu().getDefaultTree();
+    EXPECT_EQ (defaultNode.isValid(), GetParam().found);
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)), GetParam().expectedOutline);
+
+    if (GetParam().found)
+    {
+        EXPECT_EQ (menu().currentPreset, defaultNode);
+        EXPECT_NEAR (testing_support::getParameter (plugin, ParamIDs::trim), defaultPresetTrim, 1.0e-4f);
+        EXPECT_EQ (plugin.apvts.state["path"].toString(),
+                   factoryFolder().getChildFile ("QUENDREL AC GTR.preset").getFullPathName());
+        EXPECT_TRUE (indexTree (indexFile()).getChild (0).getChild (0).getChild (0).isEquivalentTo (defaultNode));
+    }
+    else
+    {
+        EXPECT_FALSE (menu().currentPreset.isValid());
+        EXPECT_NEAR (testing_support::getParameter (plugin, ParamIDs::trim), defaultTrim, 1.0e-4f);
+        EXPECT_FALSE (plugin.apvts.state.hasProperty ("path"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, DefaultPreset,
+    ::testing::Values (DefaultPresetCase{ "first although another sorts before it",
+                                          { "Acoustic.preset", "QUENDREL AC GTR.preset", "Zither.preset" },
+                                          true,
+                                          "Factory{QUENDREL AC GTR.preset|Acoustic.preset|Zither.preset}" },
+                       DefaultPresetCase{ "not looked for in a subfolder",
+                                          { "Acoustic.preset", "Guitars/QUENDREL AC GTR.preset" },
+                                          false,
+                                          "Factory{Acoustic.preset|Guitars{QUENDREL AC GTR.preset}}" },
+                       DefaultPresetCase{ "missing entirely",
+                                          { "Acoustic.preset", "Bass.preset" },
+                                          false,
+                                          "Factory{Acoustic.preset|Bass.preset}" }));
+
+TEST_F (PresetTree, CategoryOfANodeIsDecidedByItsAncestorsOnly)
+{
+    addPreset (factoryFolder(), "Keys/Warm.preset");
+    addPreset (factoryFolder(), "Top.preset");
+    addPreset (artistsFolder(), "Someone/Deep/Lead.preset");
+    addPreset (userFolder(), "Mine.preset");
+    start();
+
+    const std::pair<juce::ValueTree, Category> cases[]{
+        { nodeFor ("Factory/Top.preset"), Category::factory },
+        { nodeFor ("Factory/Keys/Warm.preset"), Category::factory },
+        { nodeFor ("Artists/Someone/Deep/Lead.preset"), Category::artists },
+        { nodeFor ("User/Mine.preset"), Category::user },
+        { menu().getCategoryTree (Category::factory), Category::user },
+        { menu().getCategoryTree (Category::artists), Category::user },
+        { presetNode ("Loose.preset"), Category::user },
+    };
+
+    for (const auto& [node, expected] : cases)
+    {
+        ASSERT_TRUE (node.isValid());
+        EXPECT_EQ (menu().getCategoryOfValueTree (node), expected) << node["name"].toString();
+    }
+}
+
+TEST_F (PresetTree, FindChildWithPathMatchesTheExactPathDepthFirst)
+{
+    const auto deep = addPreset (artistsFolder(), "Someone/Deep/Lead.preset");
+    const auto top = addPreset (userFolder(), "Mine.preset");
+    start();
+
+    const auto found = menu().findChildWithPath (menu().presetTree, deep.getFullPathName());
+    EXPECT_EQ (found["name"].toString(), "Lead.preset");
+    EXPECT_EQ (menu().findChildWithPath (menu().presetTree, top.getFullPathName())["name"].toString(), "Mine.preset");
+
+    EXPECT_FALSE (menu().findChildWithPath (menu().presetTree, {}).isValid());
+    EXPECT_FALSE (menu().findChildWithPath (menu().presetTree, deep.getFullPathName().toUpperCase()).isValid());
+    EXPECT_FALSE (menu().findChildWithPath (menu().presetTree, deep.getParentDirectory().getFullPathName()).isValid());
+}
+
+TEST_F (PresetTree, LinksBackToAParentFolderDoNotMakeTheScanEndless)
+{
+    addPreset (factoryFolder(), "Keys/Warm.preset");
+    addPreset (factoryFolder(), "Top.preset");
+    factoryFolder().getChildFile ("Aaa").createDirectory();
+    const auto outside = temporary.get().getChildFile ("Shared");
+    addPreset (outside, "Borrowed.preset");
+
+    const std::pair<const char*, juce::File> links[]{ { "Loop", factoryFolder() },
+                                                      { "Keys/Back", factoryFolder() },
+                                                      { "Keys/Self", factoryFolder().getChildFile ("Keys") },
+                                                      { "A Keys Alias", factoryFolder().getChildFile ("Keys") },
+                                                      { "Aaa/Keys Link", factoryFolder().getChildFile ("Keys") },
+                                                      { "Shared", outside } };
+
+    for (const auto& [link, target] : links)
+        ASSERT_TRUE (target.createSymbolicLink (factoryFolder().getChildFile (link), false)) << link;
+
+    start();
+
+    // A link to a folder that is listed already is left out, wherever it stands; the real
+    // folder keeps its place, and a link to a folder outside is followed.
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)),
+               "Factory{Aaa{}|Keys{Warm.preset}|Shared{Borrowed.preset}|Top.preset}");
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+}
+
+class BrokenIndex : public PresetLibraryTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P (BrokenIndex, NeverHidesAPresetAndIsReplacedByAFreshCopy)
+{
+    addPreset (factoryFolder(), "QUENDREL AC GTR.preset");
+    addPreset (userFolder(), "Mine.preset");
+    addFile (folders.applicationData, "files.xml", juce::MemoryBlock (GetParam(), strlen (GetParam())));
+
+    start();
+
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)), "Factory{QUENDREL AC GTR.preset}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Mine.preset}");
+    EXPECT_TRUE (menu().getDefaultTree().isValid());
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+}
+
+INSTANTIATE_TEST_SUITE_P (Contents, BrokenIndex,
+                          ::testing::Values ("", "garbage <<< not xml", "<Files><Stale name=\"x\"/></Files>",
+                                             "<Other/>"));
+
+TEST_F (PresetTree, AnIndexThatCannotBeWrittenStillShowsEveryPreset)
+{
+    addPreset (factoryFolder(), "QUENDREL AC GTR.preset");
+    addPreset (artistsFolder(), "Someone/Lead.preset");
+    addPreset (userFolder(), "Mine.preset");
+    indexFile().createDirectory();
+
+    start();
+
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)), "Factory{QUENDREL AC GTR.preset}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::artists)), "Artists{Someone{Lead.preset}}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Mine.preset}");
+    EXPECT_EQ (menu().currentPreset, menu().getDefaultTree());
+    EXPECT_TRUE (indexFile().isDirectory());
+}
+
+TEST_F (PresetTree, ACommonFolderThatCannotBeCreatedStillShowsTheUserPresets)
+{
+    // A file where a parent of the common folder should be: nobody, root included, can create
+    // the folder or the index below it.
+    addFile (temporary.get(), "common", juce::MemoryBlock ("x", 1));
+    addPreset (userFolder(), "Mine.preset");
+    addPreset (userFolder(), "Keys/Soft.preset");
+
+    start();
+
+    EXPECT_FALSE (folders.applicationData.exists());
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)), "Factory{}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::artists)), "Artists{}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Keys{Soft.preset}|Mine.preset}");
+    EXPECT_EQ (menu().currentPreset, menu().getCategoryTree (Category::user).getChild (0));
+}
+
+TEST_F (PresetTree, RebuildSeesFilesAddedAndRemovedSinceTheLastScan)
+{
+    const auto old = addPreset (userFolder(), "Old.preset");
+    start();
+    const auto root = menu().presetTree;
+
+    old.deleteFile();
+    addPreset (userFolder(), "New/Fresh.preset");
+    menu().loadPresets();
+
+    EXPECT_EQ (menu().presetTree, root);
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{New{Fresh.preset}}");
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+}
