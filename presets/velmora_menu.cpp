@@ -97,28 +97,31 @@ private:
             const auto file = entry.getFile();
 
             if (entry.isDirectory())
-                (file.isSymbolicLink() ? links : folders).add (file.getFullPathName());
+                (file.isSymbolicLink() ? links : folders).add (file.getFileName());
             else if (file.hasFileExtension (presetExtension))
-                presets.add (file.getFullPathName());
+                presets.add (file.getFileName());
         }
 
+        // Names rather than whole paths: they share the folder's path, and comparing that
+        // again and again was most of the cost of scanning a large library.
         folders.sortNatural();
         links.sortNatural();
         presets.sortNatural();
 
         juce::ValueTree node (folderType, { { nameProperty, folder.getFileName() } });
 
-        for (const auto& path : folders)
-            if (enter (juce::File (path)))
-                node.appendChild (scanFolder (juce::File (path)), nullptr);
+        for (const auto& name : folders)
+            if (const auto subfolder = folder.getChildFile (name); enter (subfolder))
+                node.appendChild (scanFolder (subfolder), nullptr);
 
-        for (const auto& path : links)
-            deferredLinks.emplace_back (node, juce::File (path));
+        for (const auto& name : links)
+            deferredLinks.emplace_back (node, folder.getChildFile (name));
 
-        for (const auto& path : presets)
-            node.appendChild (juce::ValueTree (presetType, { { nameProperty, juce::File (path).getFileName() },
-                                                             { pathProperty, path } }),
-                              nullptr);
+        for (const auto& name : presets)
+            node.appendChild (
+                juce::ValueTree (presetType, { { nameProperty, name },
+                                               { pathProperty, folder.getChildFile (name).getFullPathName() } }),
+                nullptr);
 
         node.sort (sorter, nullptr, false);
         return node;
