@@ -100,7 +100,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
 
     const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quendrel-preset-benchmark", {}, false);
+                          .getChildFile ("quendrel-preset-benchmark-" + juce::Uuid().toString());
     const PresetFolders folders{ root.getChildFile ("common"), root.getChildFile ("user") };
 
     {

@@ -92,7 +92,7 @@ int main (int argc, char** argv)
     // The processor that renders the blobs gets preset folders of its own, so it never reads
     // or creates the real ones, and loads no preset of its own into the blobs.
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("quendrel-preset-writer", {}, false);
+                             .getChildFile ("quendrel-preset-writer-" + juce::Uuid().toString());
     const PresetFolders scratchFolders{ scratch.getChildFile ("common"), scratch.getChildFile ("user") };
 
     for (auto category : { FactoryPresets::Category::factory, FactoryPresets::Category::artists })
