@@ -35,5 +35,10 @@ artwork: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_artwork
 	@$(BUILD_DIR)/tools/artwork/quendrel_artwork assets
 
+screenshots: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_screenshot Quendrel_Standalone
+	@$(BUILD_DIR)/tools/quendrel_screenshot $(BUILD_DIR)/screenshots
+	@tools/screenshot/capture-standalone.sh $(ARTEFACTS)/Standalone/Quendrel $(BUILD_DIR)/screenshots/standalone.png
+
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,71 @@
+#include "EditorHarness.h"
+
+#include <cmath>
+
+namespace editor_harness
+{
+ScratchProcessor::ScratchProcessor()
+    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("quendrel-screenshot", {}, false))
+{
+    folder.createDirectory();
+    processor = std::make_unique<PluginAudioProcessor> (
+        PresetFolders{ folder.getChildFile ("common"), folder.getChildFile ("user") });
+}
+
+ScratchProcessor::~ScratchProcessor()
+{
+    processor.reset();
+    folder.deleteRecursively();
+}
+
+juce::int64 processSineBlock (PluginAudioProcessor& processor, juce::AudioBuffer<float>& buffer, float amplitude,
+                              juce::int64 position)
+{
+    constexpr double frequency = 440.0;
+    const auto phaseStep = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto sample = amplitude * static_cast<float> (std::sin (phaseStep * static_cast<double> (position + i)));
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            buffer.setSample (channel, i, sample);
+    }
+
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    return position + buffer.getNumSamples();
+}
+
+void tickTimers (juce::Component& root)
+{
+    if (auto* timer = dynamic_cast<juce::Timer*> (&root))
+        timer->timerCallback();
+
+    for (auto* child : root.getChildren())
+        tickTimers (*child);
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    return stream.openedOk() && png.writeImageToStream (image, stream);
+}
+
+void setParameter (PluginAudioProcessor& processor, const char* parameterId, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (parameterId);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+} // namespace editor_harness
