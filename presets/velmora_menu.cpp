@@ -390,7 +390,7 @@ void Menu::loadPresetFile (const juce::File& file)
         return;
 
     processor->setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
-    processorState->state.setProperty (pathProperty, file.getFullPathName(), nullptr);
+    owner.getProcessorState().state.setProperty (pathProperty, file.getFullPathName(), nullptr);
 }
 
 void Menu::loadDefaultPreset()
