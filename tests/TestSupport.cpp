@@ -2,9 +2,10 @@
 
 namespace testing_support
 {
+// A unique name: test programs run in parallel, and a "first free name" could be taken by two.
 TemporaryFolder::TemporaryFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("quendrel-test", {}, false))
+                  .getChildFile ("quendrel-test-" + juce::Uuid().toString()))
 {
     folder.createDirectory();
 }

@@ -23,7 +23,7 @@ class BenchmarkFolders
 {
 public:
     BenchmarkFolders()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quendrel-bench", {}, false))
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quendrel-bench-" + juce::Uuid().toString()))
     {
         root.createDirectory();
     }
