@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "Parameters.h"
+
 namespace editor_testing
 {
 std::vector<RecordingRenderer::DrawnImage> imagesDrawnBy (juce::Component& component)
@@ -88,6 +90,16 @@ void playSine (PluginAudioProcessor& processor, float amplitude)
         testing_support::fillSine (buffer, 1000.0, sampleRate, amplitude, block * blockSize);
         processor.processBlock (buffer, midi);
     }
+}
+
+void playOverFullScale (PluginAudioProcessor& processor)
+{
+    testing_support::setParameter (processor, ParamIDs::master,
+                                   processor.apvts.getParameterRange (ParamIDs::master).end);
+    playSine (processor, 1.0f);
+
+    if (!(processor.getLevel (LevelNames::outMaster) > 1.0f))
+        throw std::runtime_error ("the output stayed at or below full scale");
 }
 
 juce::Image cachedImage (const void* data, int size)

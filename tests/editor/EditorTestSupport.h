@@ -54,6 +54,9 @@ void click (juce::Component& component);
 // levels as it does with audio running.
 void playSine (PluginAudioProcessor& processor, float amplitude);
 
+// Master at its top and a full-scale sine: the final output level ends above 1.
+void playOverFullScale (PluginAudioProcessor& processor);
+
 // The picture that an embedded image file decodes to, through the shared image cache.
 juce::Image cachedImage (const void* data, int size);
 

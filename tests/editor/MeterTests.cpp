@@ -87,9 +87,7 @@ TEST_F (LevelMeter, IsDarkUntilItsFirstTickAndPollsEvery16Ms)
 
 TEST_F (LevelMeter, LightsRedOverFullScaleWithThePictureSharedByAllMeters)
 {
-    testing_support::setParameter (*processor, ParamIDs::master, 3.16f);
-    editor_testing::playSine (*processor, 1.0f);
-    ASSERT_GT (processor->getLevel (LevelNames::outMaster), 1.0f);
+    editor_testing::playOverFullScale (*processor);
 
     auto& first = meter (LevelNames::outMaster);
     auto& second = meter ("NOT_A_LEVEL");
@@ -203,9 +201,7 @@ TEST_F (EyesMeter, IsAmberBeforeItsFirstTickAndPollsAt60Hz)
 
 TEST_F (EyesMeter, StaysRedOverFullScale)
 {
-    testing_support::setParameter (*processor, ParamIDs::master, 3.16f);
-    editor_testing::playSine (*processor, 1.0f);
-    ASSERT_GT (processor->getLevel (LevelNames::outMaster), 1.0f);
+    editor_testing::playOverFullScale (*processor);
     editor_testing::tick (eyes);
 
     EXPECT_EQ (paintedColour(), 0xffea2711u);

@@ -64,9 +64,11 @@ TEST_P (FrequencyReadout, FollowsItsParameterWithinOneTick)
 INSTANTIATE_TEST_SUITE_P (Values, FrequencyReadout, ::testing::ValuesIn (readoutRows),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST_F (PanelDisplays, DimTheReadoutsAndHideTheLogoOneTickAfterPowerGoesOffAndBack)
+TEST_F (PanelDisplays, OpenedWithPowerOffLookPoweredForOneTickThenDimAndFollowPowerBack)
 {
+    editor.reset();
     testing_support::setParameter (*processor, ParamIDs::power, 0.0f);
+    editor.reset (processor->createEditor());
     EXPECT_TRUE (part ("powerLight").isVisible());
     EXPECT_EQ (textColour ("tubeFreqLabel"), amber);
 
