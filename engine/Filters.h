@@ -38,6 +38,8 @@ private:
     void process (FilterSet& filterSet, const BandParameters& band, juce::AudioBuffer<float>& buffer);
     void design (FilterSet& filterSet, const BandParameters& band);
 
+    static constexpr size_t sliceLength = 16;
+
     BandParameters tubeBand, solidBand;
     double sampleRate = 0.0;
     FilterSet tubeFilter, solidFilter;
