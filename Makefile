@@ -26,9 +26,11 @@ install: build
 run: install
 	@$(ARTEFACTS)/Standalone/Quendrel
 
+# Speed figures: the signal chain, then the preset library's scan of a large library.
 bench: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark
-	@$(BUILD_DIR)/tools/quendrel_benchmark
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark quendrel_preset_benchmark
+	@$(BUILD_DIR)/tools/benchmark/quendrel_benchmark
+	@$(BUILD_DIR)/tools/presets/quendrel_preset_benchmark
 
 # Redraws every embedded image into assets/; commit the result.
 artwork: configure

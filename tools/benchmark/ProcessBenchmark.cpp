@@ -71,7 +71,7 @@ void fillNoise (juce::AudioBuffer<float>& buffer)
 void addFrameCounters (benchmark::State& state, int blockSize)
 {
     using benchmark::Counter;
-    state.counters["ns_per_frame"] = Counter (blockSize * 1.0e-9, Counter::kIsIterationInvariantRate | Counter::kInvert);
+    state.counters["time_per_frame"] = Counter (blockSize, Counter::kIsIterationInvariantRate | Counter::kInvert);
     state.counters["realtime_x"] = Counter (blockSize / sampleRate, Counter::kIsIterationInvariantRate);
 }
 
