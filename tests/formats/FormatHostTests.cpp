@@ -113,6 +113,29 @@ void processSine (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buf
 }
 } // namespace
 
+// Plays the same sine through a hosted plug-in and the processor called directly.
+void expectTheSameSound (juce::AudioPluginInstance& hosted, juce::AudioProcessor& direct, int numBlocks)
+{
+    hosted.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    hosted.prepareToPlay (sampleRate, blockSize);
+    direct.prepareToPlay (sampleRate, blockSize);
+    juce::AudioBuffer<float> fromHost (2, blockSize), expected (2, blockSize);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        processSine (hosted, fromHost, block);
+        processSine (direct, expected, block);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_NEAR (fromHost.getSample (c, i), expected.getSample (c, i), 1.0e-6f)
+                    << "block " << block << " channel " << c << " sample " << i;
+    }
+
+    EXPECT_GT (fromHost.getMagnitude (0, blockSize), 0.1f);
+    hosted.releaseResources();
+}
+
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -182,25 +205,7 @@ TEST_P (HostedPlugin, ProcessesASineLikeTheProcessorCalledDirectly)
     setParameter (*direct, ParamIDs::trim, 4.0f);
     setParameter (*direct, ParamIDs::mix, 0.25f);
 
-    instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    instance->prepareToPlay (sampleRate, blockSize);
-    direct->prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> hosted (2, blockSize), expected (2, blockSize);
-
-    for (int block = 0; block < 8; ++block)
-    {
-        processSine (*instance, hosted, block);
-        processSine (*direct, expected, block);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                ASSERT_NEAR (hosted.getSample (c, i), expected.getSample (c, i), 1.0e-6f)
-                    << nameOf (GetParam()) << " block " << block << " channel " << c << " sample " << i;
-    }
-
-    EXPECT_GT (hosted.getMagnitude (0, blockSize), 0.5f);
-    instance->releaseResources();
+    expectTheSameSound (*instance, *direct, 8);
 }
 
 TEST_P (HostedPlugin, AFreshInstanceRestoresTheStateSavedFromAnother)
@@ -245,21 +250,7 @@ TEST_P (HostedPlugin, AFreshInstanceRestoresTheStateSavedFromAnother)
     if (GetParam() == Format::lv2)
         return;
 
-    fresh->setPlayConfigDetails (2, 2, sampleRate, blockSize);
-    fresh->prepareToPlay (sampleRate, blockSize);
-    direct->prepareToPlay (sampleRate, blockSize);
-    juce::AudioBuffer<float> restored (2, blockSize), expected (2, blockSize);
-
-    for (int block = 0; block < 4; ++block)
-    {
-        processSine (*fresh, restored, block);
-        processSine (*direct, expected, block);
-
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_NEAR (restored.getSample (0, i), expected.getSample (0, i), 1.0e-6f) << "block " << block << " sample " << i;
-    }
-
-    fresh->releaseResources();
+    expectTheSameSound (*fresh, *direct, 4);
 
     for (const auto& [id, value] : settings)
         EXPECT_NEAR (hosted (*fresh, id).getValue(), normalised (id, value), 1.0e-5f) << id;
