@@ -26,7 +26,8 @@ inline juce::Rectangle<int> place (const Placement& placement, int parentWidth, 
 {
     const auto pw = static_cast<float> (parentWidth);
     const auto ph = static_cast<float> (parentHeight);
-    auto bounds = juce::Rectangle<float> (placement.x * pw, placement.y * ph, placement.w * pw, placement.h * ph).toNearestInt();
+    auto bounds =
+        juce::Rectangle<float> (placement.x * pw, placement.y * ph, placement.w * pw, placement.h * ph).toNearestInt();
 
     if (placement.centre.has_value())
     {
@@ -62,21 +63,36 @@ inline const char* nameOf (Child child)
 {
     switch (child)
     {
-        case Child::background: return "background";
-        case Child::mascot: return "mascot";
-        case Child::eyesMeter: return "eyesMeter";
-        case Child::powerLight: return "powerLight";
-        case Child::inTubeMeter: return "inTubeMeter";
-        case Child::outTubeMeter: return "outTubeMeter";
-        case Child::inSolidMeter: return "inSolidMeter";
-        case Child::outSolidMeter: return "outSolidMeter";
-        case Child::outMasterMeter: return "outMasterMeter";
-        case Child::knobs: return "knobs";
-        case Child::blendSlider: return "blendSlider";
-        case Child::tubeSolo: return "tubeSolo";
-        case Child::solidSolo: return "solidSolo";
-        case Child::tubeFreqLabel: return "tubeFreqLabel";
-        case Child::solidFreqLabel: return "solidFreqLabel";
+    case Child::background:
+        return "background";
+    case Child::mascot:
+        return "mascot";
+    case Child::eyesMeter:
+        return "eyesMeter";
+    case Child::powerLight:
+        return "powerLight";
+    case Child::inTubeMeter:
+        return "inTubeMeter";
+    case Child::outTubeMeter:
+        return "outTubeMeter";
+    case Child::inSolidMeter:
+        return "inSolidMeter";
+    case Child::outSolidMeter:
+        return "outSolidMeter";
+    case Child::outMasterMeter:
+        return "outMasterMeter";
+    case Child::knobs:
+        return "knobs";
+    case Child::blendSlider:
+        return "blendSlider";
+    case Child::tubeSolo:
+        return "tubeSolo";
+    case Child::solidSolo:
+        return "solidSolo";
+    case Child::tubeFreqLabel:
+        return "tubeFreqLabel";
+    case Child::solidFreqLabel:
+        return "solidFreqLabel";
     }
 
     return "";
@@ -88,7 +104,7 @@ struct ChildRow
     Placement placement;
 };
 
-inline const std::array<ChildRow, 15> panelRows { {
+inline const std::array<ChildRow, 15> panelRows{ {
     { Child::background, { 0.0f, 0.0f, 1.0f, 1.0f, std::nullopt } },
     { Child::mascot, { 0.0f, 0.0f, 0.08f, 0.59f, juce::Point<float> (0.5f, 0.385f) } },
     { Child::eyesMeter, { 0.0f, 0.0f, 0.05f, 0.12f, juce::Point<float> (0.5f, 0.3f) } },
@@ -131,7 +147,7 @@ struct KnobRow
 };
 
 // The twelve knobs in creation order, in the knob set's coordinates (the whole panel).
-inline const std::array<KnobRow, 12> knobRows { {
+inline const std::array<KnobRow, 12> knobRows{ {
     { ParamIDs::trim, KnobSize::medium, { 0.0f, 0.0f, 0.04f, 0.23f, juce::Point<float> (0.069f, 0.49f) } },
     { ParamIDs::inputTube, KnobSize::small, { 0.0f, 0.0f, 0.04f, 0.2f, juce::Point<float> (0.1315f, 0.465f) } },
     { ParamIDs::freqTube, KnobSize::big, { 0.0f, 0.0f, 0.08f, 0.34f, juce::Point<float> (0.2f, 0.465f) } },

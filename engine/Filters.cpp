@@ -3,12 +3,10 @@
 #include "Parameters.h"
 
 Filters::Filters (juce::AudioProcessorValueTreeState& apvts)
-    : tubeBand { apvts.getRawParameterValue (ParamIDs::gainTube),
-                 apvts.getRawParameterValue (ParamIDs::freqTube),
-                 apvts.getRawParameterValue (ParamIDs::qTube) },
-      solidBand { apvts.getRawParameterValue (ParamIDs::gainSolid),
-                  apvts.getRawParameterValue (ParamIDs::freqSolid),
-                  apvts.getRawParameterValue (ParamIDs::qSolid) }
+    : tubeBand{ apvts.getRawParameterValue (ParamIDs::gainTube), apvts.getRawParameterValue (ParamIDs::freqTube),
+                apvts.getRawParameterValue (ParamIDs::qTube) }
+    , solidBand{ apvts.getRawParameterValue (ParamIDs::gainSolid), apvts.getRawParameterValue (ParamIDs::freqSolid),
+                 apvts.getRawParameterValue (ParamIDs::qSolid) }
 {
 }
 
@@ -23,7 +21,7 @@ void Filters::prepare (const juce::dsp::ProcessSpec& spec)
 
     // Designing before preparing lets every channel filter size its delay state for the
     // second-order design now, so processing never has to allocate it later.
-    for (auto [filterSet, band] : { std::pair { &tubeFilter, &tubeBand }, std::pair { &solidFilter, &solidBand } })
+    for (auto [filterSet, band] : { std::pair{ &tubeFilter, &tubeBand }, std::pair{ &solidFilter, &solidBand } })
     {
         design (*filterSet, *band);
         filterSet->prepare (spec);
@@ -58,8 +56,7 @@ void Filters::process (FilterSet& filterSet, const BandParameters& band, juce::A
     if (channels == 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(),
-                                        static_cast<size_t> (channels),
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels),
                                         static_cast<size_t> (buffer.getNumSamples()));
 
     // Each channel's recursion waits on its previous sample, so a whole block per channel keeps

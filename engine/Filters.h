@@ -8,8 +8,8 @@
 class Filters
 {
 public:
-    using FilterSet = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>,
-                                                     juce::dsp::IIR::Coefficients<float>>;
+    using FilterSet =
+        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     explicit Filters (juce::AudioProcessorValueTreeState& apvts);
 

@@ -47,7 +47,7 @@ struct ParameterSpec
     float defaultValue;
 };
 
-inline constexpr std::array<ParameterSpec, 16> parameterSpecs { {
+inline constexpr std::array<ParameterSpec, 16> parameterSpecs{ {
     { ParamIDs::tubeSolo, "Tube Solo", true, 0.0f, 1.0f, 1.0f, 0.0f },
     { ParamIDs::solidSolo, "Solid Solo", true, 0.0f, 1.0f, 1.0f, 0.0f },
     { ParamIDs::trim, "Trim", false, -10.0f, 5.0f, 0.01f, 0.3f },

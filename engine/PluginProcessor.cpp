@@ -33,7 +33,8 @@ const juce::Identifier valueProperty ("value");
 void dropNonFiniteValues (juce::ValueTree& state)
 {
     for (auto child : state)
-        if (child.hasProperty (valueProperty) && ! std::isfinite (static_cast<double> (child.getProperty (valueProperty))))
+        if (child.hasProperty (valueProperty) &&
+            !std::isfinite (static_cast<double> (child.getProperty (valueProperty))))
             child.removeProperty (valueProperty, nullptr);
 }
 
@@ -57,18 +58,16 @@ void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValu
 
 PresetFolders PresetFolders::standard()
 {
-    return {
-        juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
-            .getChildFile ("Application Support")
-            .getChildFile ("Velmora")
-            .getChildFile ("Quendrel"),
-        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-            .getChildFile ("Audio")
-            .getChildFile ("Presets")
-            .getChildFile ("Velmora")
-            .getChildFile ("Quendrel")
-            .getChildFile ("User")
-    };
+    return { juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+                 .getChildFile ("Application Support")
+                 .getChildFile ("Velmora")
+                 .getChildFile ("Quendrel"),
+             juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                 .getChildFile ("Audio")
+                 .getChildFile ("Presets")
+                 .getChildFile ("Velmora")
+                 .getChildFile ("Quendrel")
+                 .getChildFile ("User") };
 }
 
 struct PluginAudioProcessor::PathStages
@@ -81,26 +80,27 @@ struct PluginAudioProcessor::PathStages
     LevelIndex outputLevel;
 };
 
-PluginAudioProcessor::PluginAudioProcessor() : PluginAudioProcessor (PresetFolders::standard())
+PluginAudioProcessor::PluginAudioProcessor()
+    : PluginAudioProcessor (PresetFolders::standard())
 {
 }
 
 PluginAudioProcessor::PluginAudioProcessor (PresetFolders folders)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      velmora::MenuAudioProcessor (defaultPresetNameText, productCodeText),
-      presetFolders (std::move (folders)),
-      apvts (*this, nullptr, "Parameters", parameterLayout()),
-      filters (apvts),
-      preamps (apvts),
-      tubeSolo (parameterValue (apvts, ParamIDs::tubeSolo)),
-      solidSolo (parameterValue (apvts, ParamIDs::solidSolo)),
-      power (parameterValue (apvts, ParamIDs::power)),
-      outputTube (parameterValue (apvts, ParamIDs::outputTube)),
-      outputSolid (parameterValue (apvts, ParamIDs::outputSolid)),
-      mix (parameterValue (apvts, ParamIDs::mix)),
-      master (parameterValue (apvts, ParamIDs::master))
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , velmora::MenuAudioProcessor (defaultPresetNameText, productCodeText)
+    , presetFolders (std::move (folders))
+    , apvts (*this, nullptr, "Parameters", parameterLayout())
+    , filters (apvts)
+    , preamps (apvts)
+    , tubeSolo (parameterValue (apvts, ParamIDs::tubeSolo))
+    , solidSolo (parameterValue (apvts, ParamIDs::solidSolo))
+    , power (parameterValue (apvts, ParamIDs::power))
+    , outputTube (parameterValue (apvts, ParamIDs::outputTube))
+    , outputSolid (parameterValue (apvts, ParamIDs::outputSolid))
+    , mix (parameterValue (apvts, ParamIDs::mix))
+    , master (parameterValue (apvts, ParamIDs::master))
 {
     menu = std::make_unique<velmora::Menu> (*this);
 
@@ -121,13 +121,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginAudioProcessor::parame
 
     for (const auto& spec : parameterSpecs)
     {
-        const juce::ParameterID id { spec.id, parameterVersionHint };
+        const juce::ParameterID id{ spec.id, parameterVersionHint };
 
         if (spec.isSwitch)
-            parameters.push_back (std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue != 0.0f));
+            parameters.push_back (
+                std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue != 0.0f));
         else
             parameters.push_back (std::make_unique<juce::AudioParameterFloat> (
-                id, spec.name, juce::NormalisableRange<float> (spec.start, spec.end, spec.interval), spec.defaultValue));
+                id, spec.name, juce::NormalisableRange<float> (spec.start, spec.end, spec.interval),
+                spec.defaultValue));
     }
 
     return { parameters.begin(), parameters.end() };
@@ -141,9 +143,8 @@ const juce::String PluginAudioProcessor::getName() const
 void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     const auto numChannels = getTotalNumOutputChannels();
-    const juce::dsp::ProcessSpec spec { sampleRate,
-                                        static_cast<juce::uint32> (juce::jmax (0, samplesPerBlock)),
-                                        static_cast<juce::uint32> (numChannels) };
+    const juce::dsp::ProcessSpec spec{ sampleRate, static_cast<juce::uint32> (juce::jmax (0, samplesPerBlock)),
+                                       static_cast<juce::uint32> (numChannels) };
     filters.prepare (spec);
 
     tubeBuffer.setSize (numChannels, samplesPerBlock);
@@ -153,9 +154,7 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         level.store (0.0f, std::memory_order_relaxed);
 }
 
-void PluginAudioProcessor::releaseResources()
-{
-}
+void PluginAudioProcessor::releaseResources() {}
 
 bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -184,20 +183,19 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto numSamples = buffer.getNumSamples();
 
     for (auto channel = getTotalNumInputChannels();
-         channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
-         ++channel)
+         channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, numSamples);
 
     const auto tubeSoloOn = isOn (tubeSolo);
     const auto solidSoloOn = isOn (solidSolo);
 
-    if (! isOn (power))
+    if (!isOn (power))
         return;
 
-    const PathStages tubePath { tubeBuffer, &Preamps::tubePreamp, &Filters::processTubeFilter,
-                                outputTube, inTubeLevel, outTubeLevel };
-    const PathStages solidPath { solidBuffer, &Preamps::solidPreamp, &Filters::processSolidFilter,
-                                 outputSolid, inSolidLevel, outSolidLevel };
+    const PathStages tubePath{ tubeBuffer, &Preamps::tubePreamp, &Filters::processTubeFilter,
+                               outputTube, inTubeLevel,          outTubeLevel };
+    const PathStages solidPath{ solidBuffer, &Preamps::solidPreamp, &Filters::processSolidFilter,
+                                outputSolid, inSolidLevel,          outSolidLevel };
 
     if (tubeSoloOn != solidSoloOn)
     {
@@ -260,7 +258,7 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
 
     auto state = StateBlob::read (data, static_cast<size_t> (sizeInBytes));
 
-    if (! state.isValid())
+    if (!state.isValid())
         return;
 
     dropNonFiniteValues (state);

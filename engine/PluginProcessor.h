@@ -19,8 +19,7 @@ struct PresetFolders
     static PresetFolders standard();
 };
 
-class PluginAudioProcessor : public velmora::MenuAudioProcessor,
-                             public velmora::Menu::Listener
+class PluginAudioProcessor : public velmora::MenuAudioProcessor, public velmora::Menu::Listener
 {
 public:
     static constexpr const char* pluginName = "Quendrel";
@@ -93,7 +92,7 @@ private:
     juce::AudioBuffer<float> solidBuffer;
     Filters filters;
     Preamps preamps;
-    std::array<std::atomic<float>, numLevels> levels {};
+    std::array<std::atomic<float>, numLevels> levels{};
 
     // Looked up once: the audio thread never searches parameters by name.
     std::atomic<float>& tubeSolo;

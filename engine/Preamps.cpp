@@ -36,10 +36,10 @@ float Preamps::DecibelGain::next() noexcept
 }
 
 Preamps::Preamps (juce::AudioProcessorValueTreeState& apvts)
-    : inputTube (parameterValue (apvts, ParamIDs::inputTube)),
-      inputSolid (parameterValue (apvts, ParamIDs::inputSolid)),
-      trimForTube (parameterValue (apvts, ParamIDs::trim)),
-      trimForSolid (parameterValue (apvts, ParamIDs::trim))
+    : inputTube (parameterValue (apvts, ParamIDs::inputTube))
+    , inputSolid (parameterValue (apvts, ParamIDs::inputSolid))
+    , trimForTube (parameterValue (apvts, ParamIDs::trim))
+    , trimForSolid (parameterValue (apvts, ParamIDs::trim))
 {
 }
 

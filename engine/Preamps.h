@@ -23,9 +23,9 @@ public:
     // Single-precision constants of the tube curve (knees a = 0.6 and b = 0.05).
     static constexpr float upperKnee = 0.6f;
     static constexpr float lowerKnee = 0.05f;
-    static constexpr float upperKneeSquared = upperKnee * upperKnee;      // 0.36000001
+    static constexpr float upperKneeSquared = upperKnee * upperKnee;         // 0.36000001
     static constexpr float upperDenominatorOffset = 1.0f - 2.0f * upperKnee; // -0.20000005
-    static constexpr float lowerKneeSquared = lowerKnee * lowerKnee;      // 0.0025000002
+    static constexpr float lowerKneeSquared = lowerKnee * lowerKnee;         // 0.0025000002
     static constexpr float lowerDenominatorOffset = 1.0f - 2.0f * lowerKnee; // 0.9
 
 private:
@@ -34,7 +34,10 @@ private:
     class DecibelGain
     {
     public:
-        explicit DecibelGain (std::atomic<float>& source) : parameter (source) {}
+        explicit DecibelGain (std::atomic<float>& source)
+            : parameter (source)
+        {
+        }
         float next() noexcept;
 
     private:

@@ -8,7 +8,8 @@ class StructureWalker
 {
 public:
     StructureWalker (const void* data, size_t size)
-        : bytes (static_cast<const juce::uint8*> (data)), end (size)
+        : bytes (static_cast<const juce::uint8*> (data))
+        , end (size)
     {
     }
 
@@ -19,12 +20,12 @@ public:
 
         size_t typeLength = 0;
 
-        if (! skipString (typeLength) || typeLength == 0)
+        if (!skipString (typeLength) || typeLength == 0)
             return false;
 
         juce::int64 numProperties = 0;
 
-        if (! readCompressedInt (numProperties) || numProperties < 0 || ! fitsInRemaining (numProperties))
+        if (!readCompressedInt (numProperties) || numProperties < 0 || !fitsInRemaining (numProperties))
             return false;
 
         for (juce::int64 i = 0; i < numProperties; ++i)
@@ -32,17 +33,17 @@ public:
             size_t nameLength = 0;
 
             // The reader skips a property with an empty name but still reads its value.
-            if (! skipString (nameLength) || ! walkVar (depth + 1))
+            if (!skipString (nameLength) || !walkVar (depth + 1))
                 return false;
         }
 
         juce::int64 numChildren = 0;
 
-        if (! readCompressedInt (numChildren) || ! fitsInRemaining (numChildren))
+        if (!readCompressedInt (numChildren) || !fitsInRemaining (numChildren))
             return false;
 
         for (juce::int64 i = 0; i < numChildren; ++i)
-            if (! walkTree (depth + 1))
+            if (!walkTree (depth + 1))
                 return false;
 
         return true;
@@ -115,8 +116,7 @@ private:
         if (magnitude > static_cast<juce::uint32> (std::numeric_limits<int>::max()))
             return false;
 
-        value = (sizeByte & 0x80) != 0 ? -static_cast<juce::int64> (magnitude)
-                                       : static_cast<juce::int64> (magnitude);
+        value = (sizeByte & 0x80) != 0 ? -static_cast<juce::int64> (magnitude) : static_cast<juce::int64> (magnitude);
         return true;
     }
 
@@ -127,7 +127,7 @@ private:
 
         juce::int64 numBytes = 0;
 
-        if (! readCompressedInt (numBytes))
+        if (!readCompressedInt (numBytes))
             return false;
 
         if (numBytes <= 0)
@@ -138,29 +138,35 @@ private:
 
         switch (bytes[position++])
         {
-            case intMarker:        return skip (4);
-            case int64Marker:      return skip (8);
-            case doubleMarker:     return skip (8);
-            case boolTrueMarker:
-            case boolFalseMarker:  return true;
-            case stringMarker:
-            case binaryMarker:     return skip (numBytes - 1);
+        case intMarker:
+            return skip (4);
+        case int64Marker:
+            return skip (8);
+        case doubleMarker:
+            return skip (8);
+        case boolTrueMarker:
+        case boolFalseMarker:
+            return true;
+        case stringMarker:
+        case binaryMarker:
+            return skip (numBytes - 1);
 
-            case arrayMarker:
-            {
-                juce::int64 numElements = 0;
+        case arrayMarker:
+        {
+            juce::int64 numElements = 0;
 
-                if (! readCompressedInt (numElements) || ! fitsInRemaining (numElements))
+            if (!readCompressedInt (numElements) || !fitsInRemaining (numElements))
+                return false;
+
+            for (juce::int64 i = 0; i < numElements; ++i)
+                if (!walkVar (depth + 1))
                     return false;
 
-                for (juce::int64 i = 0; i < numElements; ++i)
-                    if (! walkVar (depth + 1))
-                        return false;
+            return true;
+        }
 
-                return true;
-            }
-
-            default:               return skip (numBytes - 1);
+        default:
+            return skip (numBytes - 1);
         }
     }
 
@@ -180,7 +186,7 @@ bool StateBlob::isWellFormed (const void* data, size_t numBytes)
 
 juce::ValueTree StateBlob::read (const void* data, size_t numBytes)
 {
-    if (! isWellFormed (data, numBytes))
+    if (!isWellFormed (data, numBytes))
         return {};
 
     juce::MemoryInputStream stream (data, numBytes, false);

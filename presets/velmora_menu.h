@@ -93,7 +93,7 @@ public:
     juce::String defaultPresetName;
     juce::String powerParameterId;
     juce::AudioProcessorValueTreeState* processorState = nullptr;
-    std::atomic<bool> stateRestored { false };
+    std::atomic<bool> stateRestored{ false };
 
 private:
     MenuAudioProcessor& owner;

@@ -17,7 +17,10 @@ TemporaryFolder::~TemporaryFolder()
 
 PresetFolders TemporaryFolder::presetFolders() const
 {
-    return { folder.getChildFile ("common").getChildFile ("Application Support").getChildFile ("Velmora").getChildFile ("Quendrel"),
+    return { folder.getChildFile ("common")
+                 .getChildFile ("Application Support")
+                 .getChildFile ("Velmora")
+                 .getChildFile ("Quendrel"),
              folder.getChildFile ("home").getChildFile ("Presets").getChildFile ("User") };
 }
 
@@ -53,8 +56,8 @@ void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sample
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (channel, i,
-                              amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency
-                                                                        * (startSample + i) / sampleRate)));
+                              amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency *
+                                                                        (startSample + i) / sampleRate)));
 }
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)

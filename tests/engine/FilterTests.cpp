@@ -81,13 +81,13 @@ TEST_P (BellResponse, SettledGainAtProbeFrequency)
     EXPECT_NEAR (settledGain (filters, c.path, c.probe), c.expectedGain, c.tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P (Filters, BellResponse,
-    ::testing::Values (
-        BellCase { "SolidBoostAtCentre", Path::solid, 10.0f, 7000.0f, 2.66f, 7000.0, 3.1623f, 0.02f },
-        BellCase { "SolidBoostFarBelow", Path::solid, 10.0f, 7000.0f, 2.66f, 100.0, 1.0f, 0.01f },
-        BellCase { "TubeCutAtCentre", Path::tube, -10.0f, 1530.0f, 2.66f, 1530.0, 0.31623f, 0.005f },
-        BellCase { "TubeCutFarAbove", Path::tube, -10.0f, 1530.0f, 2.66f, 15000.0, 1.0f, 0.01f },
-        BellCase { "WideTubeBoostAtCentre", Path::tube, 6.0f, 300.0f, 0.3f, 300.0, 1.9953f, 0.02f }),
+INSTANTIATE_TEST_SUITE_P (
+    Filters, BellResponse,
+    ::testing::Values (BellCase{ "SolidBoostAtCentre", Path::solid, 10.0f, 7000.0f, 2.66f, 7000.0, 3.1623f, 0.02f },
+                       BellCase{ "SolidBoostFarBelow", Path::solid, 10.0f, 7000.0f, 2.66f, 100.0, 1.0f, 0.01f },
+                       BellCase{ "TubeCutAtCentre", Path::tube, -10.0f, 1530.0f, 2.66f, 1530.0, 0.31623f, 0.005f },
+                       BellCase{ "TubeCutFarAbove", Path::tube, -10.0f, 1530.0f, 2.66f, 15000.0, 1.0f, 0.01f },
+                       BellCase{ "WideTubeBoostAtCentre", Path::tube, 6.0f, 300.0f, 0.3f, 300.0, 1.9953f, 0.02f }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (Filters, ZeroGainPassesTheSignalBitForBit)
@@ -141,9 +141,7 @@ TEST (Filters, AllocationFreeDesignIsBitIdenticalToTheAllocatingOne)
         filters.processSolidFilter (buffer);
 
         const auto designed = juce::dsp::IIR::Coefficients<float>::makePeakFilter (
-            sampleRate,
-            getParameter (*processor, ParamIDs::freqSolid),
-            getParameter (*processor, ParamIDs::qSolid),
+            sampleRate, getParameter (*processor, ParamIDs::freqSolid), getParameter (*processor, ParamIDs::qSolid),
             juce::Decibels::decibelsToGain (getParameter (*processor, ParamIDs::gainSolid)));
         *reference.state = *designed;
         juce::dsp::AudioBlock<float> block (expected);
@@ -162,7 +160,8 @@ TEST (Filters, StayStableForEverySettingAtEverySampleRate)
 {
     TestProcessor processor;
 
-    for (const auto rate : { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    for (const auto rate :
+         { 8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
         for (const auto frequency : { 2000.0f, 7000.0f, 12000.0f })
             for (const auto q : { 0.3f, 5.0f })
                 for (const auto gainDb : { -10.0f, 10.0f })
@@ -195,7 +194,8 @@ TEST (Filters, StayStableForEverySettingAtEverySampleRate)
                         peak = juce::jmax (peak, buffer.getMagnitude (0, 512));
                     }
 
-                    EXPECT_LT (peak, 50.0f) << rate << " Hz, " << frequency << " Hz, q " << q << ", " << gainDb << " dB";
+                    EXPECT_LT (peak, 50.0f)
+                        << rate << " Hz, " << frequency << " Hz, q " << q << ", " << gainDb << " dB";
                 }
 }
 

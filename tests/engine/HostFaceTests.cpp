@@ -27,16 +27,17 @@ TEST_P (BusLayouts, OnlyMatchingMonoOrStereoIsSupported)
     EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.supported);
 }
 
-INSTANTIATE_TEST_SUITE_P (HostFace, BusLayouts,
-    ::testing::Values (LayoutCase { "StereoToStereo", Set::stereo(), Set::stereo(), true },
-                       LayoutCase { "MonoToMono", Set::mono(), Set::mono(), true },
-                       LayoutCase { "MonoToStereo", Set::mono(), Set::stereo(), false },
-                       LayoutCase { "StereoToMono", Set::stereo(), Set::mono(), false },
-                       LayoutCase { "DisabledOutput", Set::stereo(), Set::disabled(), false },
-                       LayoutCase { "DisabledInputStereoOutput", Set::disabled(), Set::stereo(), false },
-                       LayoutCase { "ThreeChannels", Set::createLCR(), Set::createLCR(), false },
-                       LayoutCase { "Quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false },
-                       LayoutCase { "Surround51", Set::create5point1(), Set::create5point1(), false }),
+INSTANTIATE_TEST_SUITE_P (
+    HostFace, BusLayouts,
+    ::testing::Values (LayoutCase{ "StereoToStereo", Set::stereo(), Set::stereo(), true },
+                       LayoutCase{ "MonoToMono", Set::mono(), Set::mono(), true },
+                       LayoutCase{ "MonoToStereo", Set::mono(), Set::stereo(), false },
+                       LayoutCase{ "StereoToMono", Set::stereo(), Set::mono(), false },
+                       LayoutCase{ "DisabledOutput", Set::stereo(), Set::disabled(), false },
+                       LayoutCase{ "DisabledInputStereoOutput", Set::disabled(), Set::stereo(), false },
+                       LayoutCase{ "ThreeChannels", Set::createLCR(), Set::createLCR(), false },
+                       LayoutCase{ "Quadraphonic", Set::quadraphonic(), Set::quadraphonic(), false },
+                       LayoutCase{ "Surround51", Set::create5point1(), Set::create5point1(), false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (HostFace, FixedAnswers)

@@ -98,13 +98,11 @@ TEST_P (Snapping, PlainValuesLieOnTheIntervalGridInsideTheRange)
 }
 
 INSTANTIATE_TEST_SUITE_P (Parameters, Snapping,
-    ::testing::Values (SnapCase { "FREQ_TUBE", 1530.6f, 1531.0f },
-                       SnapCase { "FREQ_SOLID", 7000.4f, 7000.0f },
-                       SnapCase { "TRIM", 0.304f, 0.3f },
-                       SnapCase { "MASTER", 3.16f, 3.16f },
-                       SnapCase { "MASTER", 0.0f, 0.0f },
-                       SnapCase { "Q_TUBE", 0.1f, 0.3f },
-                       SnapCase { "GAIN_SOLID", 12.0f, 10.0f }));
+                          ::testing::Values (SnapCase{ "FREQ_TUBE", 1530.6f, 1531.0f },
+                                             SnapCase{ "FREQ_SOLID", 7000.4f, 7000.0f },
+                                             SnapCase{ "TRIM", 0.304f, 0.3f }, SnapCase{ "MASTER", 3.16f, 3.16f },
+                                             SnapCase{ "MASTER", 0.0f, 0.0f }, SnapCase{ "Q_TUBE", 0.1f, 0.3f },
+                                             SnapCase{ "GAIN_SOLID", 12.0f, 10.0f }));
 
 TEST (Parameters, FreshInstanceHasPowerOnAndNoSolo)
 {

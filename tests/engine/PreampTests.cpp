@@ -53,8 +53,8 @@ TEST (PreampCurves, SinglePrecisionConstantsAreTheWrittenOnes)
 TEST (PreampCurves, TubeCurveAtUnityDrive)
 {
     const CurvePoint points[] = {
-        { 0.0f, 0.0f },   { 0.5f, 0.5f },       { 0.7f, 0.68f },     { 1.0f, 0.8f },       { 2.0f, 0.91111f },
-        { -0.1f, -0.0975f }, { -1.0f, -0.525f }, { -2.0f, -0.68879f }, { 0.6f, 0.6f },    { -0.05f, -0.05f },
+        { 0.0f, 0.0f },      { 0.5f, 0.5f },     { 0.7f, 0.68f },      { 1.0f, 0.8f }, { 2.0f, 0.91111f },
+        { -0.1f, -0.0975f }, { -1.0f, -0.525f }, { -2.0f, -0.68879f }, { 0.6f, 0.6f }, { -0.05f, -0.05f },
     };
 
     for (const auto& point : points)
@@ -72,7 +72,8 @@ TEST (PreampCurves, KneesPassUnchangedAndJoinWithSlopeOne)
         const auto farAbove = knee + 1.0e-3f;
         const auto farBelow = knee - 1.0e-3f;
         EXPECT_NEAR (Preamps::tubeCurve (above), above, 1.0e-6f);
-        EXPECT_NEAR ((Preamps::tubeCurve (farAbove) - Preamps::tubeCurve (farBelow)) / (farAbove - farBelow), 1.0f, 2.0e-3f);
+        EXPECT_NEAR ((Preamps::tubeCurve (farAbove) - Preamps::tubeCurve (farBelow)) / (farAbove - farBelow), 1.0f,
+                     2.0e-3f);
     }
 }
 
@@ -136,7 +137,9 @@ TEST (PreampStages, OutputIsBitIdenticalToConvertingEverySample)
     std::mt19937 random (7);
     std::uniform_real_distribution<float> sample (-3.0f, 3.0f);
 
-    const std::pair<float, float> drives[] = { { 0.0f, 0.3f }, { 20.0f, 5.0f }, { -20.0f, -10.0f }, { 7.31f, 0.0f }, { 0.0f, 0.0f } };
+    const std::pair<float, float> drives[] = {
+        { 0.0f, 0.3f }, { 20.0f, 5.0f }, { -20.0f, -10.0f }, { 7.31f, 0.0f }, { 0.0f, 0.0f }
+    };
 
     for (const auto& [inputDb, trimDb] : drives)
     {

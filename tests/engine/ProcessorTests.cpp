@@ -29,7 +29,10 @@ float gainOf (float decibels)
 // 0 dB (which pass the signal unchanged).
 struct ReferenceChain
 {
-    explicit ReferenceChain (PluginAudioProcessor& p) : processor (p) {}
+    explicit ReferenceChain (PluginAudioProcessor& p)
+        : processor (p)
+    {
+    }
 
     float value (const char* id) const { return getParameter (processor, id); }
 
@@ -102,7 +105,8 @@ void expectBuffersNear (const juce::AudioBuffer<float>& actual, const juce::Audi
 
     for (int c = 0; c < actual.getNumChannels(); ++c)
         for (int i = 0; i < actual.getNumSamples(); ++i)
-            ASSERT_NEAR (actual.getSample (c, i), expected.getSample (c, i), 2.0e-6f) << "channel " << c << ", sample " << i;
+            ASSERT_NEAR (actual.getSample (c, i), expected.getSample (c, i), 2.0e-6f)
+                << "channel " << c << ", sample " << i;
 }
 } // namespace
 
@@ -145,19 +149,36 @@ TEST_P (Routes, OutputAndLevelsFollowTheChain)
     EXPECT_EQ (levels.inSolid > 0.0f, route.solidHeard);
 }
 
-INSTANTIATE_TEST_SUITE_P (Processor, Routes,
+INSTANTIATE_TEST_SUITE_P (
+    Processor, Routes,
     ::testing::Values (
-        RouteCase { "Defaults", {}, true, true },
-        RouteCase { "BothSolosBlendLikeNone", { { ParamIDs::tubeSolo, 1.0f }, { ParamIDs::solidSolo, 1.0f }, { ParamIDs::mix, 0.3f } }, true, true },
-        RouteCase { "TubeSoloIgnoresMix", { { ParamIDs::tubeSolo, 1.0f }, { ParamIDs::mix, 1.0f } }, true, false },
-        RouteCase { "SolidSoloIgnoresMix", { { ParamIDs::solidSolo, 1.0f }, { ParamIDs::mix, 0.0f } }, false, true },
-        RouteCase { "MixZeroStillMeasuresSolid", { { ParamIDs::mix, 0.0f } }, true, true },
-        RouteCase { "MixOne", { { ParamIDs::mix, 1.0f } }, true, true },
-        RouteCase { "MasterZeroSilencesOnlyTheOutput", { { ParamIDs::master, 0.0f } }, true, true },
-        RouteCase { "FixedGainWhenEveryOtherGainIsOne", { { ParamIDs::trim, 0.0f }, { ParamIDs::mix, 0.0f } }, true, true },
-        RouteCase { "DrivesAtMaximum", { { ParamIDs::trim, 5.0f }, { ParamIDs::inputTube, 20.0f }, { ParamIDs::inputSolid, 20.0f }, { ParamIDs::master, 3.16f } }, true, true },
-        RouteCase { "OutputLevelsScaleThePaths", { { ParamIDs::outputTube, 0.25f }, { ParamIDs::outputSolid, 0.5f }, { ParamIDs::mix, 0.8f } }, true, true },
-        RouteCase { "DrivesAtMinimum", { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } }, true, true }),
+        RouteCase{ "Defaults", {}, true, true },
+        RouteCase{ "BothSolosBlendLikeNone",
+                   { { ParamIDs::tubeSolo, 1.0f }, { ParamIDs::solidSolo, 1.0f }, { ParamIDs::mix, 0.3f } },
+                   true,
+                   true },
+        RouteCase{ "TubeSoloIgnoresMix", { { ParamIDs::tubeSolo, 1.0f }, { ParamIDs::mix, 1.0f } }, true, false },
+        RouteCase{ "SolidSoloIgnoresMix", { { ParamIDs::solidSolo, 1.0f }, { ParamIDs::mix, 0.0f } }, false, true },
+        RouteCase{ "MixZeroStillMeasuresSolid", { { ParamIDs::mix, 0.0f } }, true, true },
+        RouteCase{ "MixOne", { { ParamIDs::mix, 1.0f } }, true, true },
+        RouteCase{ "MasterZeroSilencesOnlyTheOutput", { { ParamIDs::master, 0.0f } }, true, true },
+        RouteCase{
+            "FixedGainWhenEveryOtherGainIsOne", { { ParamIDs::trim, 0.0f }, { ParamIDs::mix, 0.0f } }, true, true },
+        RouteCase{ "DrivesAtMaximum",
+                   { { ParamIDs::trim, 5.0f },
+                     { ParamIDs::inputTube, 20.0f },
+                     { ParamIDs::inputSolid, 20.0f },
+                     { ParamIDs::master, 3.16f } },
+                   true,
+                   true },
+        RouteCase{ "OutputLevelsScaleThePaths",
+                   { { ParamIDs::outputTube, 0.25f }, { ParamIDs::outputSolid, 0.5f }, { ParamIDs::mix, 0.8f } },
+                   true,
+                   true },
+        RouteCase{ "DrivesAtMinimum",
+                   { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } },
+                   true,
+                   true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (Processor, WorkedExampleAtDefaults)
@@ -246,14 +267,16 @@ TEST (Processor, SoloedOutPathsFilterResumesFromItsOldState)
     // Only the tube path is heard (MIX 0) and its filter rings. The solid solo in the middle
     // keeps the tube filter from running, so afterwards it continues from block 0's state:
     // exactly as if the middle block had never happened.
-    const auto makeProcessor = [] {
+    const auto makeProcessor = []
+    {
         auto processor = std::make_unique<TestProcessor>();
         setParameter (**processor, ParamIDs::gainTube, 10.0f);
         setParameter (**processor, ParamIDs::mix, 0.0f);
         (*processor)->prepareToPlay (sampleRate, 256);
         return processor;
     };
-    const auto processSine = [] (PluginAudioProcessor& p, juce::AudioBuffer<float>& buffer, int start) {
+    const auto processSine = [] (PluginAudioProcessor& p, juce::AudioBuffer<float>& buffer, int start)
+    {
         fillSine (buffer, 1530.0, sampleRate, 0.01f, start);
         process (p, buffer);
     };

@@ -13,9 +13,9 @@
 namespace
 {
 thread_local bool watched = false;
-std::atomic<int> allocations { 0 };
-std::atomic<int> locks { 0 };
-std::atomic<int> inputOutput { 0 };
+std::atomic<int> allocations{ 0 };
+std::atomic<int> locks{ 0 };
+std::atomic<int> inputOutput{ 0 };
 
 void countIfWatched (std::atomic<int>& counter)
 {
@@ -23,8 +23,7 @@ void countIfWatched (std::atomic<int>& counter)
         counter.fetch_add (1, std::memory_order_relaxed);
 }
 
-template <typename Function>
-Function nextSymbol (const char* name)
+template <typename Function> Function nextSymbol (const char* name)
 {
     return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
 }
@@ -32,89 +31,89 @@ Function nextSymbol (const char* name)
 
 extern "C"
 {
-void* __libc_malloc (size_t);
-void* __libc_calloc (size_t, size_t);
-void* __libc_realloc (void*, size_t);
-void* __libc_memalign (size_t, size_t);
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
 
-void* malloc (size_t size)
-{
-    countIfWatched (allocations);
-    return __libc_malloc (size);
-}
+    void* malloc (size_t size)
+    {
+        countIfWatched (allocations);
+        return __libc_malloc (size);
+    }
 
-void* calloc (size_t count, size_t size)
-{
-    countIfWatched (allocations);
-    return __libc_calloc (count, size);
-}
+    void* calloc (size_t count, size_t size)
+    {
+        countIfWatched (allocations);
+        return __libc_calloc (count, size);
+    }
 
-void* realloc (void* pointer, size_t size)
-{
-    countIfWatched (allocations);
-    return __libc_realloc (pointer, size);
-}
+    void* realloc (void* pointer, size_t size)
+    {
+        countIfWatched (allocations);
+        return __libc_realloc (pointer, size);
+    }
 
-void* aligned_alloc (size_t alignment, size_t size)
-{
-    countIfWatched (allocations);
-    return __libc_memalign (alignment, size);
-}
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        countIfWatched (allocations);
+        return __libc_memalign (alignment, size);
+    }
 
-void* memalign (size_t alignment, size_t size)
-{
-    countIfWatched (allocations);
-    return __libc_memalign (alignment, size);
-}
+    void* memalign (size_t alignment, size_t size)
+    {
+        countIfWatched (allocations);
+        return __libc_memalign (alignment, size);
+    }
 
-int posix_memalign (void** result, size_t alignment, size_t size)
-{
-    countIfWatched (allocations);
-    *result = __libc_memalign (alignment, size);
-    return *result != nullptr ? 0 : ENOMEM;
-}
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        countIfWatched (allocations);
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : ENOMEM;
+    }
 
-int pthread_mutex_lock (pthread_mutex_t* mutex)
-{
-    static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
-    countIfWatched (locks);
-    return next (mutex);
-}
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
+        countIfWatched (locks);
+        return next (mutex);
+    }
 
-int pthread_mutex_trylock (pthread_mutex_t* mutex)
-{
-    static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
-    countIfWatched (locks);
-    return next (mutex);
-}
+    int pthread_mutex_trylock (pthread_mutex_t* mutex)
+    {
+        static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
+        countIfWatched (locks);
+        return next (mutex);
+    }
 
-int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
-{
-    static auto next = nextSymbol<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
-    countIfWatched (locks);
-    return next (lock);
-}
+    int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
+    {
+        static auto next = nextSymbol<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
+        countIfWatched (locks);
+        return next (lock);
+    }
 
-int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
-{
-    static auto next = nextSymbol<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
-    countIfWatched (locks);
-    return next (lock);
-}
+    int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
+    {
+        static auto next = nextSymbol<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
+        countIfWatched (locks);
+        return next (lock);
+    }
 
-ssize_t write (int fd, const void* data, size_t size)
-{
-    static auto next = nextSymbol<ssize_t (*) (int, const void*, size_t)> ("write");
-    countIfWatched (inputOutput);
-    return next (fd, data, size);
-}
+    ssize_t write (int fd, const void* data, size_t size)
+    {
+        static auto next = nextSymbol<ssize_t (*) (int, const void*, size_t)> ("write");
+        countIfWatched (inputOutput);
+        return next (fd, data, size);
+    }
 
-ssize_t read (int fd, void* data, size_t size)
-{
-    static auto next = nextSymbol<ssize_t (*) (int, void*, size_t)> ("read");
-    countIfWatched (inputOutput);
-    return next (fd, data, size);
-}
+    ssize_t read (int fd, void* data, size_t size)
+    {
+        static auto next = nextSymbol<ssize_t (*) (int, void*, size_t)> ("read");
+        countIfWatched (inputOutput);
+        return next (fd, data, size);
+    }
 }
 
 using namespace testing_support;
@@ -128,8 +127,7 @@ struct WatchedCounts
 
 // Runs the work on a thread of its own, like a host's audio thread; the work marks what is
 // watched with Watching.
-template <typename Work>
-WatchedCounts onAudioThread (Work&& work)
+template <typename Work> WatchedCounts onAudioThread (Work&& work)
 {
     allocations = locks = inputOutput = 0;
     std::thread audio (std::forward<Work> (work));
@@ -151,23 +149,25 @@ struct Step
 
 // Parameter changes between blocks that walk every route and stage of the chain.
 const Step steps[] = {
-    { ParamIDs::gainTube, 6.0f },   { ParamIDs::freqSolid, 11000.0f }, { ParamIDs::tubeSolo, 1.0f },
-    { ParamIDs::mix, 0.0f },        { ParamIDs::solidSolo, 1.0f },     { ParamIDs::tubeSolo, 0.0f },
-    { ParamIDs::inputSolid, 20.0f }, { ParamIDs::power, 0.0f },        { ParamIDs::power, 1.0f },
-    { ParamIDs::solidSolo, 0.0f },  { ParamIDs::master, 0.0f },        { ParamIDs::master, 3.16f },
-    { ParamIDs::trim, -10.0f },     { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
+    { ParamIDs::gainTube, 6.0f },    { ParamIDs::freqSolid, 11000.0f }, { ParamIDs::tubeSolo, 1.0f },
+    { ParamIDs::mix, 0.0f },         { ParamIDs::solidSolo, 1.0f },     { ParamIDs::tubeSolo, 0.0f },
+    { ParamIDs::inputSolid, 20.0f }, { ParamIDs::power, 0.0f },         { ParamIDs::power, 1.0f },
+    { ParamIDs::solidSolo, 0.0f },   { ParamIDs::master, 0.0f },        { ParamIDs::master, 3.16f },
+    { ParamIDs::trim, -10.0f },      { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
 };
 } // namespace
 
 TEST (Realtime, HooksSeeWhatTheyAreMeantToCatch)
 {
-    const auto counts = onAudioThread ([] {
-        const Watching watching;
-        std::vector<float> grown (1000);
-        std::mutex mutex;
-        std::lock_guard<std::mutex> lock (mutex);
-        juce::ignoreUnused (grown);
-    });
+    const auto counts = onAudioThread (
+        []
+        {
+            const Watching watching;
+            std::vector<float> grown (1000);
+            std::mutex mutex;
+            std::lock_guard<std::mutex> lock (mutex);
+            juce::ignoreUnused (grown);
+        });
     EXPECT_GT (counts.allocations, 0);
     EXPECT_GT (counts.locks, 0);
 }
@@ -189,21 +189,23 @@ TEST (Realtime, ProcessBlockAllocatesLocksAndDoesNoInputOutputAfterTheFirstBlock
         auto& parameters = processor->apvts;
         // Parameters change between blocks, as a host's automation does; only the blocks are
         // watched.
-        const auto counts = onAudioThread ([&] {
-            for (int round = 0; round < 3; ++round)
-                for (const auto& step : steps)
-                {
-                    auto* parameter = parameters.getParameter (step.id);
-                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (step.value));
-
-                    for (const auto numSamples : { 512, 1, 37, 0, 256 })
+        const auto counts = onAudioThread (
+            [&]
+            {
+                for (int round = 0; round < 3; ++round)
+                    for (const auto& step : steps)
                     {
-                        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, numSamples);
-                        const Watching watching;
-                        processor->processBlock (view, midi);
+                        auto* parameter = parameters.getParameter (step.id);
+                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (step.value));
+
+                        for (const auto numSamples : { 512, 1, 37, 0, 256 })
+                        {
+                            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, numSamples);
+                            const Watching watching;
+                            processor->processBlock (view, midi);
+                        }
                     }
-                }
-        });
+            });
 
         EXPECT_EQ (counts.allocations, 0) << layout.getDescription();
         EXPECT_EQ (counts.locks, 0) << layout.getDescription();

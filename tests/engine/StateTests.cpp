@@ -111,9 +111,10 @@ TEST_F (State, FreshBlobIsAParametersTreeWithSixteenChildrenInIdentifierOrder)
     EXPECT_FALSE (tree.hasProperty ("path"));
     EXPECT_EQ (tree.getNumProperties(), 0);
 
-    const char* expectedOrder[] = { "FREQ_SOLID", "FREQ_TUBE", "GAIN_SOLID", "GAIN_TUBE", "INPUT_SOLID", "INPUT_TUBE",
-                                    "MASTER", "MIX", "OUTPUT_SOLID", "OUTPUT_TUBE", "POWER", "Q_SOLID", "Q_TUBE",
-                                    "SOLID_SOLO", "TRIM", "TUBE_SOLO" };
+    const char* expectedOrder[] = { "FREQ_SOLID",   "FREQ_TUBE",   "GAIN_SOLID", "GAIN_TUBE",
+                                    "INPUT_SOLID",  "INPUT_TUBE",  "MASTER",     "MIX",
+                                    "OUTPUT_SOLID", "OUTPUT_TUBE", "POWER",      "Q_SOLID",
+                                    "Q_TUBE",       "SOLID_SOLO",  "TRIM",       "TUBE_SOLO" };
     ASSERT_EQ (tree.getNumChildren(), 16);
     for (int i = 0; i < 16; ++i)
     {
@@ -209,32 +210,118 @@ TEST_P (HostileBlobs, AreRejectedWithoutEffect)
     EXPECT_FALSE (stateRestoredFlag (*processor));
 }
 
-INSTANTIATE_TEST_SUITE_P (State, HostileBlobs,
+INSTANTIATE_TEST_SUITE_P (
+    State, HostileBlobs,
     ::testing::Values (
-        HostileBlob { "NestedTreesThreeHundredThousandDeep", [] {
-            BlobWriter w;
-            for (int i = 0; i < 300000; ++i)
-                w.string ("a").count (0).count (1);
-            return w.string ("a").count (0).count (0).block();
-        } },
-        HostileBlob { "NestedArraysThreeHundredThousandDeep", [] {
-            BlobWriter w;
-            w.string ("Parameters").count (1).string ("x");
-            for (int i = 0; i < 300000; ++i)
-                w.count (10).byte (7).count (1);
-            return w.count (1).byte (3).count (0).block();
-        } },
-        HostileBlob { "ABillionChildren", [] { return BlobWriter().string ("Parameters").count (0).count (1000000000).string ("PARAM").count (0).count (0).block(); } },
-        HostileBlob { "ABillionProperties", [] { return BlobWriter().string ("Parameters").count (1000000000).string ("id").count (1).byte (2).block(); } },
-        HostileBlob { "ArrayOfAHundredMillion", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (5).byte (7).count (100000000).count (0).block(); } },
-        HostileBlob { "BinaryClaimingTwoGigabytes", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (0x7fffffff).byte (8).byte (1).count (0).block(); } },
-        HostileBlob { "StringClaimingTwoGigabytes", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (0x7fffffff).byte (5).byte ('a').count (0).block(); } },
-        HostileBlob { "UnknownMarkerClaimingTwoGigabytes", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (0x7fffffff).byte (42).count (0).block(); } },
-        HostileBlob { "CountOfMostNegativeInt", [] { return BlobWriter().string ("Parameters").count (0).rawCount ({ 0x84, 0x00, 0x00, 0x00, 0x80 }).block(); } },
-        HostileBlob { "CountWithMoreThanFourBytes", [] { return BlobWriter().string ("Parameters").count (0).rawCount ({ 0x05, 1, 1, 1, 1, 1 }).block(); } },
-        HostileBlob { "NegativePropertyCount", [] { return BlobWriter().string ("Parameters").count (-3).count (0).block(); } },
-        HostileBlob { "TypeNameWithoutTerminator", [] { return BlobWriter().byte ('P').byte ('a').byte ('r').block(); } },
-        HostileBlob { "DoubleCutShort", [] { return BlobWriter().string ("Parameters").count (1).string ("x").count (9).byte (4).byte (0).byte (0).block(); } }),
+        HostileBlob{ "NestedTreesThreeHundredThousandDeep",
+                     []
+                     {
+                         BlobWriter w;
+                         for (int i = 0; i < 300000; ++i)
+                             w.string ("a").count (0).count (1);
+                         return w.string ("a").count (0).count (0).block();
+                     } },
+        HostileBlob{ "NestedArraysThreeHundredThousandDeep",
+                     []
+                     {
+                         BlobWriter w;
+                         w.string ("Parameters").count (1).string ("x");
+                         for (int i = 0; i < 300000; ++i)
+                             w.count (10).byte (7).count (1);
+                         return w.count (1).byte (3).count (0).block();
+                     } },
+        HostileBlob{ "ABillionChildren",
+                     []
+                     {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (0)
+                             .count (1000000000)
+                             .string ("PARAM")
+                             .count (0)
+                             .count (0)
+                             .block();
+                     } },
+        HostileBlob{
+            "ABillionProperties",
+            [] {
+                return BlobWriter().string ("Parameters").count (1000000000).string ("id").count (1).byte (2).block();
+            } },
+        HostileBlob{ "ArrayOfAHundredMillion",
+                     []
+                     {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (1)
+                             .string ("x")
+                             .count (5)
+                             .byte (7)
+                             .count (100000000)
+                             .count (0)
+                             .block();
+                     } },
+        HostileBlob{ "BinaryClaimingTwoGigabytes",
+                     []
+                     {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (1)
+                             .string ("x")
+                             .count (0x7fffffff)
+                             .byte (8)
+                             .byte (1)
+                             .count (0)
+                             .block();
+                     } },
+        HostileBlob{ "StringClaimingTwoGigabytes",
+                     []
+                     {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (1)
+                             .string ("x")
+                             .count (0x7fffffff)
+                             .byte (5)
+                             .byte ('a')
+                             .count (0)
+                             .block();
+                     } },
+        HostileBlob{ "UnknownMarkerClaimingTwoGigabytes",
+                     [] {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (1)
+                             .string ("x")
+                             .count (0x7fffffff)
+                             .byte (42)
+                             .count (0)
+                             .block();
+                     } },
+        HostileBlob{
+            "CountOfMostNegativeInt",
+            [] {
+                return BlobWriter().string ("Parameters").count (0).rawCount ({ 0x84, 0x00, 0x00, 0x00, 0x80 }).block();
+            } },
+        HostileBlob{ "CountWithMoreThanFourBytes",
+                     [] {
+                         return BlobWriter().string ("Parameters").count (0).rawCount ({ 0x05, 1, 1, 1, 1, 1 }).block();
+                     } },
+        HostileBlob{ "NegativePropertyCount",
+                     [] { return BlobWriter().string ("Parameters").count (-3).count (0).block(); } },
+        HostileBlob{ "TypeNameWithoutTerminator",
+                     [] { return BlobWriter().byte ('P').byte ('a').byte ('r').block(); } },
+        HostileBlob{ "DoubleCutShort",
+                     [] {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (1)
+                             .string ("x")
+                             .count (9)
+                             .byte (4)
+                             .byte (0)
+                             .byte (0)
+                             .block();
+                     } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (State, NonFiniteValuesTakeTheDefault)
@@ -260,9 +347,9 @@ TEST_F (State, NonFiniteValuesTakeTheDefault)
 TEST_F (State, ForeignTreesAreTakenAsFarAsTheyMatch)
 {
     juce::ValueTree tree ("SomethingElse");
-    tree.appendChild (paramChild ("TRIM", 2.0), nullptr);          // applied
-    tree.appendChild (paramChild ("MASTER"), nullptr);             // no value: default
-    tree.appendChild (paramChild ("Q_TUBE", 0.1), nullptr);        // out of range: clamped
+    tree.appendChild (paramChild ("TRIM", 2.0), nullptr);            // applied
+    tree.appendChild (paramChild ("MASTER"), nullptr);               // no value: default
+    tree.appendChild (paramChild ("Q_TUBE", 0.1), nullptr);          // out of range: clamped
     tree.appendChild (paramChild ("NOT_A_PARAMETER", 7.0), nullptr); // kept, binds to nothing
     restoreBytes (treeBlob (tree));
 
@@ -317,15 +404,17 @@ TEST_F (State, RandomlyDamagedBlobsNeverCrashOrLeaveBadValues)
 // Saving while another thread restores and changes parameters: every blob must be complete.
 TEST_F (State, SavingWhileAnotherThreadRestoresWritesWholeBlobs)
 {
-    std::atomic<bool> stop { false };
-    std::thread writer ([&] {
-        std::mt19937 random (5);
-        while (! stop)
+    std::atomic<bool> stop{ false };
+    std::thread writer (
+        [&]
         {
-            setParameter (*processor, ParamIDs::gainSolid, static_cast<float> (random() % 2000) / 100.0f - 10.0f);
-            restoreBytes (before);
-        }
-    });
+            std::mt19937 random (5);
+            while (!stop)
+            {
+                setParameter (*processor, ParamIDs::gainSolid, static_cast<float> (random() % 2000) / 100.0f - 10.0f);
+                restoreBytes (before);
+            }
+        });
 
     for (int i = 0; i < 2000; ++i)
     {

@@ -31,7 +31,7 @@ void linkLv2BundleIntoHome()
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto link = home.getChildFile (".lv2").getChildFile ("Quendrel.lv2");
 
-    if (! link.exists())
+    if (!link.exists())
     {
         link.getParentDirectory().createDirectory();
         juce::File (QUENDREL_LV2_BUNDLE).createSymbolicLink (link, true);
@@ -179,7 +179,7 @@ TEST (HostOrder, Vst3ListsTheParametersInHostOrder)
     ASSERT_NE (instance, nullptr) << host.lastError;
 
     for (size_t i = 0; i < parameterSpecs.size(); ++i)
-        EXPECT_EQ (instance->getParameters()[(int) i]->getName (100), parameterSpecs[i].name) << i;
+        EXPECT_EQ (instance->getParameters()[(int)i]->getName (100), parameterSpecs[i].name) << i;
 }
 
 // LV2 hosts take the order from the plug-in's description, which lists the parameters in
@@ -187,14 +187,15 @@ TEST (HostOrder, Vst3ListsTheParametersInHostOrder)
 TEST (HostOrder, Lv2DescriptionListsTheParametersInHostOrder)
 {
     const auto description = juce::File (QUENDREL_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
-    const auto writable = description.fromFirstOccurrenceOf ("patch:writable", false, false).upToFirstOccurrenceOf (";", false, false);
+    const auto writable =
+        description.fromFirstOccurrenceOf ("patch:writable", false, false).upToFirstOccurrenceOf (";", false, false);
     juce::StringArray listed;
     listed.addTokens (writable, ", \t\r\n", "");
     listed.removeEmptyStrings();
 
-    ASSERT_EQ (listed.size(), (int) parameterSpecs.size());
+    ASSERT_EQ (listed.size(), (int)parameterSpecs.size());
     for (size_t i = 0; i < parameterSpecs.size(); ++i)
-        EXPECT_EQ (listed[(int) i], juce::String ("plug:") + parameterSpecs[i].id) << i;
+        EXPECT_EQ (listed[(int)i], juce::String ("plug:") + parameterSpecs[i].id) << i;
 }
 
 TEST_P (HostedPlugin, ProcessesASineLikeTheProcessorCalledDirectly)
@@ -210,8 +211,10 @@ TEST_P (HostedPlugin, ProcessesASineLikeTheProcessorCalledDirectly)
 
 TEST_P (HostedPlugin, AFreshInstanceRestoresTheStateSavedFromAnother)
 {
-    const std::pair<const char*, float> settings[] = { { ParamIDs::trim, -4.25f }, { ParamIDs::freqSolid, 9876.0f },
-                                                       { ParamIDs::gainSolid, 7.5f }, { ParamIDs::solidSolo, 1.0f },
+    const std::pair<const char*, float> settings[] = { { ParamIDs::trim, -4.25f },
+                                                       { ParamIDs::freqSolid, 9876.0f },
+                                                       { ParamIDs::gainSolid, 7.5f },
+                                                       { ParamIDs::solidSolo, 1.0f },
                                                        { ParamIDs::master, 2.5f } };
     TestProcessor direct;
 

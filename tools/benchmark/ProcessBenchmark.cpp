@@ -23,7 +23,8 @@ class BenchmarkFolders
 {
 public:
     BenchmarkFolders()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quendrel-bench-" + juce::Uuid().toString()))
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("quendrel-bench-" + juce::Uuid().toString()))
     {
         root.createDirectory();
     }
@@ -75,8 +76,7 @@ void addFrameCounters (benchmark::State& state, int blockSize)
     state.counters["realtime_x"] = Counter (blockSize / sampleRate, Counter::kIsIterationInvariantRate);
 }
 
-template <typename Work>
-void runBlocks (benchmark::State& state, int blockSize, Work&& work)
+template <typename Work> void runBlocks (benchmark::State& state, int blockSize, Work&& work)
 {
     juce::AudioBuffer<float> source (numChannels, blockSize);
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
@@ -126,10 +126,12 @@ void bellFilters (benchmark::State& state, Drive drive)
     auto processor = makeProcessor (drive, blockSize);
     Filters filters (processor->apvts);
     filters.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), numChannels });
-    runBlocks (state, blockSize, [&] (juce::AudioBuffer<float>& buffer) {
-        filters.processTubeFilter (buffer);
-        filters.processSolidFilter (buffer);
-    });
+    runBlocks (state, blockSize,
+               [&] (juce::AudioBuffer<float>& buffer)
+               {
+                   filters.processTubeFilter (buffer);
+                   filters.processSolidFilter (buffer);
+               });
 }
 
 void plainCopy (benchmark::State& state)
