@@ -38,9 +38,4 @@ function(quendrel_add_juce_library target)
 
     target_include_directories(${target}
         INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
-
-    set_target_properties(${target} PROPERTIES
-        POSITION_INDEPENDENT_CODE ON
-        VISIBILITY_INLINES_HIDDEN ON
-        CXX_VISIBILITY_PRESET hidden)
 endfunction()

@@ -17,6 +17,7 @@ bool isPowerOn (PluginAudioProcessor& processor)
 IOMeters::IOMeters (PluginAudioProcessor& processor, const juce::String& name)
     : audioProcessor (processor)
     , levelName (name)
+    , levelIndex (levelIndexOf (name.toRawUTF8()))
     , greenImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_green_png, QuendrelAssets::led_green_pngSize))
     , yellowImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_yellow_png, QuendrelAssets::led_yellow_pngSize))
     , redImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_red_png, QuendrelAssets::led_red_pngSize))
@@ -63,7 +64,7 @@ void IOMeters::timerCallback()
         return;
     }
 
-    level = audioProcessor.getLevel (levelName);
+    level = audioProcessor.getLevel (levelIndex);
     const auto chosen = lampFor (level);
 
     if (chosen == Lamp::dark)
@@ -96,6 +97,6 @@ void QuendrelEyesMeter::paint (juce::Graphics& g)
 
 void QuendrelEyesMeter::timerCallback()
 {
-    level = juce::jmin (1.0, static_cast<double> (audioProcessor.getLevel (LevelNames::outMaster)));
+    level = juce::jmin (1.0, static_cast<double> (audioProcessor.getLevel (LevelIndex::outMaster)));
     repaint();
 }

@@ -30,6 +30,7 @@ private:
 
     PluginAudioProcessor& audioProcessor;
     juce::String levelName;
+    LevelIndex levelIndex; // the level cell of levelName, looked up once
     float level = 0.0f;
     juce::Image greenImage;
     juce::Image yellowImage;

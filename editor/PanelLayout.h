@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 // The rack panel's layout: every child as fractions of its parent's size, in one table. The
 // editor places its children with these rows, and the artwork generator prints the dials,
@@ -39,97 +40,88 @@ inline juce::Rectangle<int> place (const Placement& placement, int parentWidth, 
     return bounds;
 }
 
-enum class Child
+// What a child of the panel is; the artwork generator prints the matching feature under it (a
+// socket under a lamp, a black window under a read-out, a well under a solo key).
+enum class Kind
 {
-    background,
-    mascot,
-    eyesMeter,
-    powerLight,
-    inTubeMeter,
-    outTubeMeter,
-    inSolidMeter,
-    outSolidMeter,
-    outMasterMeter,
-    knobs,
+    picture,
+    eyes,
+    lamp,
+    knobSet,
     blendSlider,
-    tubeSolo,
-    solidSolo,
-    tubeFreqLabel,
-    solidFreqLabel
+    soloButton,
+    readout
 };
 
-// The child's name, used as its component ID so that tools and tests can find it on the panel.
-inline const char* nameOf (Child child)
+constexpr std::optional<juce::Point<float>> centredAt (float cx, float cy)
 {
-    switch (child)
-    {
-    case Child::background:
-        return "background";
-    case Child::mascot:
-        return "mascot";
-    case Child::eyesMeter:
-        return "eyesMeter";
-    case Child::powerLight:
-        return "powerLight";
-    case Child::inTubeMeter:
-        return "inTubeMeter";
-    case Child::outTubeMeter:
-        return "outTubeMeter";
-    case Child::inSolidMeter:
-        return "inSolidMeter";
-    case Child::outSolidMeter:
-        return "outSolidMeter";
-    case Child::outMasterMeter:
-        return "outMasterMeter";
-    case Child::knobs:
-        return "knobs";
-    case Child::blendSlider:
-        return "blendSlider";
-    case Child::tubeSolo:
-        return "tubeSolo";
-    case Child::solidSolo:
-        return "solidSolo";
-    case Child::tubeFreqLabel:
-        return "tubeFreqLabel";
-    case Child::solidFreqLabel:
-        return "solidFreqLabel";
-    }
-
-    return "";
+    return juce::Point<float> (cx, cy);
 }
+
+// The panel's children, one row each, in stacking order (a later row lies on top): the name,
+// which is also the editor's member that makes the child and the component ID that tools and
+// tests find it by; its kind; its bounds as fractions of the panel (x, y, w, h); and an
+// optional centre. Adding a child is one row here and its member in the editor.
+// clang-format off
+#define QUENDREL_PANEL_CHILDREN(ROW)                                                              \
+    ROW (background,     picture,     0.0f,     0.0f,   1.0f,   1.0f,  std::nullopt)               \
+    ROW (eyesMeter,      eyes,        0.0f,     0.0f,   0.05f,  0.12f, centredAt (0.5f, 0.3f))     \
+    ROW (mascot,         picture,     0.0f,     0.0f,   0.08f,  0.59f, centredAt (0.5f, 0.385f))   \
+    ROW (powerLight,     picture,     0.0f,     0.0f,   0.1f,   0.1f,  centredAt (0.067f, 0.115f)) \
+    ROW (inTubeMeter,    lamp,        0.0878f,  0.243f, 0.09f,  0.09f, std::nullopt)               \
+    ROW (outTubeMeter,   lamp,        0.3815f,  0.243f, 0.09f,  0.09f, std::nullopt)               \
+    ROW (inSolidMeter,   lamp,        0.524f,   0.243f, 0.09f,  0.09f, std::nullopt)               \
+    ROW (outSolidMeter,  lamp,        0.813f,   0.243f, 0.09f,  0.09f, std::nullopt)               \
+    ROW (outMasterMeter, lamp,        0.87405f, 0.256f, 0.09f,  0.09f, std::nullopt)               \
+    ROW (knobs,          knobSet,     0.0f,     0.0f,   1.0f,   1.0f,  std::nullopt)               \
+    ROW (blendSlider,    blendSlider, 0.457f,   0.78f,  0.087f, 0.095f, std::nullopt)              \
+    ROW (tubeSolo,       soloButton,  0.261f,   0.8f,   0.04f,  0.15f, std::nullopt)               \
+    ROW (solidSolo,      soloButton,  0.696f,   0.8f,   0.04f,  0.15f, std::nullopt)               \
+    ROW (tubeFreqLabel,  readout,     0.178f,   0.12f,  0.05f,  0.05f, std::nullopt)               \
+    ROW (solidFreqLabel, readout,     0.609f,   0.12f,  0.055f, 0.05f, std::nullopt)
+// clang-format on
+
+enum class Child
+{
+#define QUENDREL_PANEL_CHILD_ENUMERATOR(name, ...) name,
+    QUENDREL_PANEL_CHILDREN (QUENDREL_PANEL_CHILD_ENUMERATOR)
+#undef QUENDREL_PANEL_CHILD_ENUMERATOR
+};
 
 struct ChildRow
 {
     Child child;
+    const char* name;
+    Kind kind;
     Placement placement;
 };
 
-inline const std::array<ChildRow, 15> panelRows{ {
-    { Child::background, { 0.0f, 0.0f, 1.0f, 1.0f, std::nullopt } },
-    { Child::mascot, { 0.0f, 0.0f, 0.08f, 0.59f, juce::Point<float> (0.5f, 0.385f) } },
-    { Child::eyesMeter, { 0.0f, 0.0f, 0.05f, 0.12f, juce::Point<float> (0.5f, 0.3f) } },
-    { Child::powerLight, { 0.0f, 0.0f, 0.1f, 0.1f, juce::Point<float> (0.067f, 0.115f) } },
-    { Child::inTubeMeter, { 0.0878f, 0.243f, 0.09f, 0.09f, std::nullopt } },
-    { Child::outTubeMeter, { 0.3815f, 0.243f, 0.09f, 0.09f, std::nullopt } },
-    { Child::inSolidMeter, { 0.524f, 0.243f, 0.09f, 0.09f, std::nullopt } },
-    { Child::outSolidMeter, { 0.813f, 0.243f, 0.09f, 0.09f, std::nullopt } },
-    { Child::outMasterMeter, { 0.87405f, 0.256f, 0.09f, 0.09f, std::nullopt } },
-    { Child::knobs, { 0.0f, 0.0f, 1.0f, 1.0f, std::nullopt } },
-    { Child::blendSlider, { 0.457f, 0.78f, 0.087f, 0.095f, std::nullopt } },
-    { Child::tubeSolo, { 0.261f, 0.8f, 0.04f, 0.15f, std::nullopt } },
-    { Child::solidSolo, { 0.696f, 0.8f, 0.04f, 0.15f, std::nullopt } },
-    { Child::tubeFreqLabel, { 0.178f, 0.12f, 0.05f, 0.05f, std::nullopt } },
-    { Child::solidFreqLabel, { 0.609f, 0.12f, 0.055f, 0.05f, std::nullopt } },
-} };
+inline const std::array panelRows{
+#define QUENDREL_PANEL_CHILD_ROW(name, kind, x, y, w, h, centre)                                                       \
+    ChildRow{ Child::name, #name, Kind::kind, { x, y, w, h, centre } },
+    QUENDREL_PANEL_CHILDREN (QUENDREL_PANEL_CHILD_ROW)
+#undef QUENDREL_PANEL_CHILD_ROW
+};
+
+inline const ChildRow& rowOf (Child child)
+{
+    return panelRows[static_cast<size_t> (child)];
+}
 
 inline const Placement& placementOf (Child child)
 {
-    for (const auto& row : panelRows)
-        if (row.child == child)
-            return row.placement;
+    return rowOf (child).placement;
+}
 
-    jassertfalse;
-    return panelRows.front().placement;
+inline std::vector<Child> childrenOfKind (Kind kind)
+{
+    std::vector<Child> children;
+
+    for (const auto& row : panelRows)
+        if (row.kind == kind)
+            children.push_back (row.child);
+
+    return children;
 }
 
 enum class KnobSize

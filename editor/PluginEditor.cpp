@@ -27,35 +27,18 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
     backgroundImage = juce::ImageCache::getFromMemory (QuendrelAssets::panel_background_jpg,
                                                        QuendrelAssets::panel_background_jpgSize);
     background.setImage (backgroundImage);
-    panel->addAndMakeVisible (background);
-
-    // Under the mascot: the eyes show only through its translucent eye openings.
-    panel->addAndMakeVisible (eyesMeter);
 
     mascotImage = juce::ImageCache::getFromMemory (QuendrelAssets::mascot_png, QuendrelAssets::mascot_pngSize);
     mascot.setImage (mascotImage);
-    panel->addAndMakeVisible (mascot);
 
     powerLightImage =
         juce::ImageCache::getFromMemory (QuendrelAssets::power_light_png, QuendrelAssets::power_light_pngSize);
     powerLight.setImage (powerLightImage);
-    panel->addAndMakeVisible (powerLight);
-
-    panel->addAndMakeVisible (inTubeMeter);
-    panel->addAndMakeVisible (outTubeMeter);
-    panel->addAndMakeVisible (inSolidMeter);
-    panel->addAndMakeVisible (outSolidMeter);
-    panel->addAndMakeVisible (outMasterMeter);
-
-    panel->addAndMakeVisible (knobs);
-    panel->addAndMakeVisible (blendSlider);
 
     tubeSolo.setButtonImages (QuendrelAssets::solo_tube_off_png, QuendrelAssets::solo_tube_off_pngSize,
                               QuendrelAssets::solo_tube_on_png, QuendrelAssets::solo_tube_on_pngSize);
-    panel->addAndMakeVisible (tubeSolo);
     solidSolo.setButtonImages (QuendrelAssets::solo_solid_off_png, QuendrelAssets::solo_solid_off_pngSize,
                                QuendrelAssets::solo_solid_on_png, QuendrelAssets::solo_solid_on_pngSize);
-    panel->addAndMakeVisible (solidSolo);
 
     // Orange and with the logo lit until the first tick, whatever POWER says.
     showFrequencies();
@@ -64,11 +47,17 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
         label->setColour (juce::Label::textColourId, juce::Colour::fromString (PanelColours::amber));
         label->setFont (juce::Font (13.0f));
         label->setJustificationType (juce::Justification::horizontallyCentred);
-        panel->addAndMakeVisible (*label);
     }
 
+    // The layout table lists the children in stacking order: the eyes lie under the mascot and
+    // show only through its translucent eye openings; the knob set covers the whole panel but
+    // draws nothing itself, so everything added before it shows through.
     for (const auto& row : PanelLayout::panelRows)
-        componentFor (row.child).setComponentID (PanelLayout::nameOf (row.child));
+    {
+        auto& child = componentFor (row.child);
+        child.setComponentID (row.name);
+        panel->addAndMakeVisible (child);
+    }
 
     addAndMakeVisible (*panel);
 
@@ -122,48 +111,19 @@ void PluginAudioProcessorEditor::showFrequencies()
 
 juce::Component& PluginAudioProcessorEditor::componentFor (PanelLayout::Child child)
 {
-    using PanelLayout::Child;
-
     switch (child)
     {
-    case Child::background:
-        return background;
-    case Child::mascot:
-        return mascot;
-    case Child::eyesMeter:
-        return eyesMeter;
-    case Child::powerLight:
-        return powerLight;
-    case Child::inTubeMeter:
-        return inTubeMeter;
-    case Child::outTubeMeter:
-        return outTubeMeter;
-    case Child::inSolidMeter:
-        return inSolidMeter;
-    case Child::outSolidMeter:
-        return outSolidMeter;
-    case Child::outMasterMeter:
-        return outMasterMeter;
-    case Child::knobs:
-        return knobs;
-    case Child::blendSlider:
-        return blendSlider;
-    case Child::tubeSolo:
-        return tubeSolo;
-    case Child::solidSolo:
-        return solidSolo;
-    case Child::tubeFreqLabel:
-        return tubeFreqLabel;
-    case Child::solidFreqLabel:
-        return solidFreqLabel;
+#define QUENDREL_PANEL_CHILD_COMPONENT(name, ...)                                                                      \
+    case PanelLayout::Child::name:                                                                                     \
+        return name;
+        QUENDREL_PANEL_CHILDREN (QUENDREL_PANEL_CHILD_COMPONENT)
+#undef QUENDREL_PANEL_CHILD_COMPONENT
     }
 
     return background;
 }
 
-// The processor's window factory lives with the window, so the engine library holds no
-// editor code.
-juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
+juce::AudioProcessorEditor* makePluginEditor (PluginAudioProcessor& processor)
 {
-    return new PluginAudioProcessorEditor (*this);
+    return new PluginAudioProcessorEditor (processor);
 }

@@ -52,3 +52,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };
+
+// The editor factory that a processor is given, so that it can open this window.
+juce::AudioProcessorEditor* makePluginEditor (PluginAudioProcessor& processor);

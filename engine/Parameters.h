@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 // Every parameter identifier and level name of the plug-in, declared once. Other files use
 // these names, never the string literals.
@@ -33,6 +34,41 @@ inline constexpr const char* outTube = "OUT_TUBE";
 inline constexpr const char* outSolid = "OUT_SOLID";
 inline constexpr const char* outMaster = "OUT_MASTER";
 } // namespace LevelNames
+
+// The five measuring points of the signal chain, in the order of the level cells.
+enum class LevelIndex
+{
+    inTube,
+    inSolid,
+    outTube,
+    outSolid,
+    outMaster
+};
+
+struct LevelSpec
+{
+    const char* name;
+    LevelIndex index;
+};
+
+// The processor's lookup of a level by name and the meters' cells both come from this table.
+inline constexpr std::array<LevelSpec, 5> levelSpecs{ {
+    { LevelNames::inTube, LevelIndex::inTube },
+    { LevelNames::inSolid, LevelIndex::inSolid },
+    { LevelNames::outTube, LevelIndex::outTube },
+    { LevelNames::outSolid, LevelIndex::outSolid },
+    { LevelNames::outMaster, LevelIndex::outMaster },
+} };
+
+// The cell of a level name; a name that is not in the table reads the final output level.
+constexpr LevelIndex levelIndexOf (std::string_view name) noexcept
+{
+    for (const auto& spec : levelSpecs)
+        if (name == spec.name)
+            return spec.index;
+
+    return LevelIndex::outMaster;
+}
 
 // One row per parameter, in host order. The parameter layout, the tests and the artwork
 // generator's dial scales all read this table, so ranges can never drift apart.

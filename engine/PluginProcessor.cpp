@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "Parameters.h"
 #include "StateBlob.h"
 
 namespace
@@ -56,18 +55,9 @@ void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValu
 }
 } // namespace
 
-PresetFolders PresetFolders::standard()
+velmora::PresetFolders PluginAudioProcessor::standardPresetFolders()
 {
-    return { juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
-                 .getChildFile ("Application Support")
-                 .getChildFile ("Velmora")
-                 .getChildFile ("Quendrel"),
-             juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                 .getChildFile ("Audio")
-                 .getChildFile ("Presets")
-                 .getChildFile ("Velmora")
-                 .getChildFile ("Quendrel")
-                 .getChildFile ("User") };
+    return velmora::PresetFolders::standard ("Velmora", pluginName);
 }
 
 struct PluginAudioProcessor::PathStages
@@ -80,17 +70,13 @@ struct PluginAudioProcessor::PathStages
     LevelIndex outputLevel;
 };
 
-PluginAudioProcessor::PluginAudioProcessor()
-    : PluginAudioProcessor (PresetFolders::standard())
-{
-}
-
-PluginAudioProcessor::PluginAudioProcessor (PresetFolders folders)
+PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, EditorFactory factory)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , velmora::MenuAudioProcessor (defaultPresetNameText, productCodeText)
     , presetFolders (std::move (folders))
+    , editorFactory (factory)
     , apvts (*this, nullptr, "Parameters", parameterLayout())
     , filters (apvts)
     , preamps (apvts)
@@ -193,9 +179,9 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
 
     const PathStages tubePath{ tubeBuffer, &Preamps::tubePreamp, &Filters::processTubeFilter,
-                               outputTube, inTubeLevel,          outTubeLevel };
+                               outputTube, LevelIndex::inTube,   LevelIndex::outTube };
     const PathStages solidPath{ solidBuffer, &Preamps::solidPreamp, &Filters::processSolidFilter,
-                                outputSolid, inSolidLevel,          outSolidLevel };
+                                outputSolid, LevelIndex::inSolid,   LevelIndex::outSolid };
 
     if (tubeSoloOn != solidSoloOn)
     {
@@ -229,17 +215,17 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     buffer.applyGain (fixedGain);
     buffer.applyGain (master.load (std::memory_order_relaxed));
-    setLevel (outMasterLevel, peakOf (buffer));
+    setLevel (LevelIndex::outMaster, peakOf (buffer));
 }
 
 float PluginAudioProcessor::getLevel (const juce::String& levelName) const
 {
-    const auto index = levelName == LevelNames::inTube     ? inTubeLevel
-                       : levelName == LevelNames::inSolid  ? inSolidLevel
-                       : levelName == LevelNames::outTube  ? outTubeLevel
-                       : levelName == LevelNames::outSolid ? outSolidLevel
-                                                           : outMasterLevel;
-    return levels[index].load (std::memory_order_relaxed);
+    return getLevel (levelIndexOf (levelName.toRawUTF8()));
+}
+
+juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
+{
+    return editorFactory != nullptr ? editorFactory (*this) : nullptr;
 }
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -265,9 +251,4 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     keepUnmentionedParameters (state, apvts);
     apvts.replaceState (state);
     menu->stateRestored.exchange (true);
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new PluginAudioProcessor();
 }

@@ -1,23 +1,15 @@
 #pragma once
 
 #include "Filters.h"
+#include "Parameters.h"
 #include "Preamps.h"
+#include "PresetFolders.h"
 #include "velmora_menu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
-
-// Where the preset library keeps its folders. The plug-in uses the standard locations; tests
-// and tools pass folders of their own so they never touch a user's presets.
-struct PresetFolders
-{
-    juce::File applicationData;
-    juce::File userPresets;
-
-    static PresetFolders standard();
-};
 
 class PluginAudioProcessor : public velmora::MenuAudioProcessor, public velmora::Menu::Listener
 {
@@ -28,11 +20,16 @@ public:
     // The fixed make-up gain after the blend, about +2.1 dB.
     static constexpr float fixedGain = 1.2735f;
 
-    PluginAudioProcessor();
-    explicit PluginAudioProcessor (PresetFolders folders);
+    // The window is made outside the engine: the plug-in target passes the editor's factory, so
+    // the engine never depends on the editor. A processor made without one has no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*)(PluginAudioProcessor&);
+
+    explicit PluginAudioProcessor (velmora::PresetFolders folders = standardPresetFolders(),
+                                   EditorFactory editorFactory = nullptr);
     ~PluginAudioProcessor() override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout parameterLayout();
+    static velmora::PresetFolders standardPresetFolders();
 
     juce::AudioProcessorValueTreeState& getProcessorState() override { return apvts; }
     juce::File getApplicationDirectory() override { return presetFolders.applicationData; }
@@ -45,7 +42,7 @@ public:
     using juce::AudioProcessor::processBlock;
 
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override { return editorFactory != nullptr; }
 
     const juce::String getName() const override;
     bool acceptsMidi() const override { return false; }
@@ -65,24 +62,22 @@ public:
     // The linear peak of the last processed block at a measuring point: "IN_TUBE", "IN_SOLID",
     // "OUT_TUBE" or "OUT_SOLID"; any other name reads "OUT_MASTER".
     float getLevel (const juce::String& levelName) const;
+    float getLevel (LevelIndex index) const noexcept
+    {
+        return levels[static_cast<size_t> (index)].load (std::memory_order_relaxed);
+    }
 
 private:
-    enum LevelIndex
-    {
-        inTubeLevel,
-        inSolidLevel,
-        outTubeLevel,
-        outSolidLevel,
-        outMasterLevel,
-        numLevels
-    };
-
     struct PathStages;
 
     void processPath (const PathStages& path, const juce::AudioBuffer<float>& input);
-    void setLevel (LevelIndex index, float value) noexcept { levels[index].store (value, std::memory_order_relaxed); }
+    void setLevel (LevelIndex index, float value) noexcept
+    {
+        levels[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
+    }
 
-    PresetFolders presetFolders;
+    velmora::PresetFolders presetFolders;
+    EditorFactory editorFactory;
 
 public:
     juce::AudioProcessorValueTreeState apvts;
@@ -92,7 +87,7 @@ private:
     juce::AudioBuffer<float> solidBuffer;
     Filters filters;
     Preamps preamps;
-    std::array<std::atomic<float>, numLevels> levels{};
+    std::array<std::atomic<float>, levelSpecs.size()> levels{};
 
     // Looked up once: the audio thread never searches parameters by name.
     std::atomic<float>& tubeSolo;

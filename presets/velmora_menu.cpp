@@ -1,5 +1,7 @@
 #include "velmora_menu.h"
 
+#include "PresetFolders.h"
+
 #include <deque>
 #include <optional>
 #include <set>
@@ -24,7 +26,6 @@ const juce::Identifier nameProperty ("name");
 const juce::Identifier pathProperty ("path");
 
 constexpr const char* presetExtension = "preset";
-constexpr const char* indexFileName = "files.xml";
 constexpr const char* unnamedPresetName = "Unnamed.preset";
 
 // A state blob is a few hundred bytes. Anything far larger is not a preset, and a file past
@@ -211,23 +212,22 @@ Menu::Menu (MenuAudioProcessor& processorToUse)
 
 juce::File Menu::getDirectory (DirectoryType type)
 {
+    const PresetFolders folders { applicationDirectory, userPresetDirectory };
     juce::File folder;
 
-    // A processor that names no folder gets none: a child of the empty path would be a folder
-    // at the root of the file system.
     switch (type)
     {
     case DirectoryType::applicationData:
-        folder = applicationDirectory;
+        folder = folders.applicationData;
         break;
     case DirectoryType::factory:
+        folder = folders.factory();
+        break;
     case DirectoryType::artists:
-        if (applicationDirectory != juce::File())
-            folder = applicationDirectory.getChildFile ("Presets").getChildFile (
-                type == DirectoryType::factory ? "Factory" : "Artists");
+        folder = folders.artists();
         break;
     case DirectoryType::user:
-        folder = userPresetDirectory;
+        folder = folders.userPresets;
         break;
     }
 
@@ -269,12 +269,11 @@ void Menu::loadPresets()
 
 void Menu::savePresets()
 {
-    const auto folder = getDirectory (DirectoryType::applicationData);
+    getDirectory (DirectoryType::applicationData);
+    const auto index = PresetFolders { applicationDirectory, userPresetDirectory }.index();
 
-    if (!presetTree.isValid() || folder == juce::File())
+    if (!presetTree.isValid() || index == juce::File())
         return;
-
-    const auto index = folder.getChildFile (indexFileName);
 
     if (index.isDirectory())
         return;

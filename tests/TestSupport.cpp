@@ -2,33 +2,6 @@
 
 namespace testing_support
 {
-// A unique name: test programs run in parallel, and a "first free name" could be taken by two.
-TemporaryFolder::TemporaryFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getChildFile ("quendrel-test-" + juce::Uuid().toString()))
-{
-    folder.createDirectory();
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    folder.deleteRecursively();
-}
-
-PresetFolders TemporaryFolder::presetFolders() const
-{
-    return { folder.getChildFile ("common")
-                 .getChildFile ("Application Support")
-                 .getChildFile ("Velmora")
-                 .getChildFile ("Quendrel"),
-             folder.getChildFile ("home").getChildFile ("Presets").getChildFile ("User") };
-}
-
-TestProcessor::TestProcessor()
-    : processor (std::make_unique<PluginAudioProcessor> (folder.presetFolders()))
-{
-}
-
 static juce::RangedAudioParameter& parameterOf (juce::AudioProcessor& processor, const juce::String& id)
 {
     for (auto* parameter : processor.getParameters())

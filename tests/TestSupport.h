@@ -1,40 +1,15 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "ScratchProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <memory>
-
 namespace testing_support
 {
-// A fresh folder under the system's temporary folder, removed with its contents at the end.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-
-    const juce::File& get() const noexcept { return folder; }
-
-    // Preset folders inside this folder: nothing a test does reaches a user's presets.
-    PresetFolders presetFolders() const;
-
-private:
-    juce::File folder;
-};
-
-// A processor whose preset library lives in a temporary folder.
-struct TestProcessor
-{
-    TestProcessor();
-
-    TemporaryFolder folder;
-    std::unique_ptr<PluginAudioProcessor> processor;
-
-    PluginAudioProcessor& operator*() const noexcept { return *processor; }
-    PluginAudioProcessor* operator->() const noexcept { return processor.get(); }
-};
+// Preset folders and processors in scratch folders, as the tools make them.
+using TemporaryFolder = scratch::ScratchFolder;
+using TestProcessor = scratch::ScratchProcessor;
 
 // Sets a parameter's plain value the way a host does (through its normalised value).
 void setParameter (juce::AudioProcessor& processor, const juce::String& id, float plainValue);

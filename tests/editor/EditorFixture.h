@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorTestSupport.h"
+#include "PluginEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,6 @@ protected:
 
     juce::Component& panel() { return *editor->getChildComponent (0); }
 
-    testing_support::TestProcessor processor;
+    testing_support::TestProcessor processor{ makePluginEditor };
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };

@@ -9,6 +9,7 @@ class EditorWindow : public EditorFixture, public ::testing::Test
 
 TEST_F (EditorWindow, IsFixedAtTheRackSizeWithThePanelUnderTheTopStrip)
 {
+    EXPECT_TRUE (processor->hasEditor());
     EXPECT_EQ (editor->getWidth(), 1163);
     EXPECT_EQ (editor->getHeight(), 245);
     EXPECT_FALSE (editor->isResizable());

@@ -48,7 +48,6 @@ TEST (HostFace, FixedAnswers)
     EXPECT_FALSE (processor->producesMidi());
     EXPECT_FALSE (processor->isMidiEffect());
     EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
-    EXPECT_TRUE (processor->hasEditor());
 
     EXPECT_EQ (processor->getBusCount (true), 1);
     EXPECT_EQ (processor->getBusCount (false), 1);
@@ -73,12 +72,3 @@ TEST (HostFace, ProgramCallsAreInert)
     EXPECT_EQ (stateOf (*processor), before);
 }
 
-TEST (HostFace, EditorIsAFixedSizeWindowOfTheRackSize)
-{
-    TestProcessor processor;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_EQ (editor->getWidth(), 1163);
-    EXPECT_EQ (editor->getHeight(), 245);
-    EXPECT_FALSE (editor->isResizable());
-}

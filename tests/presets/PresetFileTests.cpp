@@ -379,7 +379,7 @@ namespace
 class StatelessProcessor : public PluginAudioProcessor
 {
 public:
-    explicit StatelessProcessor (PresetFolders folders)
+    explicit StatelessProcessor (velmora::PresetFolders folders)
         : juce::AudioProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true))

@@ -6,12 +6,12 @@ namespace preset_testing
 {
 juce::File PresetLibraryTest::factoryFolder() const
 {
-    return folders.applicationData.getChildFile ("Presets").getChildFile ("Factory");
+    return folders.factory();
 }
 
 juce::File PresetLibraryTest::artistsFolder() const
 {
-    return folders.applicationData.getChildFile ("Presets").getChildFile ("Artists");
+    return folders.artists();
 }
 
 juce::File PresetLibraryTest::userFolder() const
@@ -21,7 +21,7 @@ juce::File PresetLibraryTest::userFolder() const
 
 juce::File PresetLibraryTest::indexFile() const
 {
-    return folders.applicationData.getChildFile ("files.xml");
+    return folders.index();
 }
 
 juce::File PresetLibraryTest::addFile (const juce::File& folder, const juce::String& relativePath,

@@ -39,7 +39,7 @@ protected:
     juce::ValueTree nodeFor (const juce::String& categoryAndPath) const;
 
     testing_support::TemporaryFolder temporary;
-    PresetFolders folders = temporary.presetFolders();
+    velmora::PresetFolders folders = temporary.presetFolders();
     std::unique_ptr<PluginAudioProcessor> processor;
 };
 

@@ -3,6 +3,7 @@
 // audio processed per second of work).
 #include "Parameters.h"
 #include "PluginProcessor.h"
+#include "ScratchProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -18,34 +19,16 @@ enum class Drive
     maximum
 };
 
-// The preset library keeps its folders in a temporary folder for the whole run.
-class BenchmarkFolders
+// The preset library keeps its folders in a scratch folder for the whole run.
+scratch::ScratchFolder& benchmarkFolder()
 {
-public:
-    BenchmarkFolders()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("quendrel-bench-" + juce::Uuid().toString()))
-    {
-        root.createDirectory();
-    }
-
-    ~BenchmarkFolders() { root.deleteRecursively(); }
-
-    PresetFolders folders() const { return { root.getChildFile ("common"), root.getChildFile ("user") }; }
-
-private:
-    juce::File root;
-};
-
-BenchmarkFolders& benchmarkFolders()
-{
-    static BenchmarkFolders folders;
-    return folders;
+    static scratch::ScratchFolder folder;
+    return folder;
 }
 
 std::unique_ptr<PluginAudioProcessor> makeProcessor (Drive drive, int blockSize)
 {
-    auto processor = std::make_unique<PluginAudioProcessor> (benchmarkFolders().folders());
+    auto processor = std::make_unique<PluginAudioProcessor> (benchmarkFolder().presetFolders());
 
     if (drive == Drive::maximum)
     {

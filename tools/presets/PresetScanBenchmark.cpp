@@ -6,6 +6,7 @@
 // Usage: quendrel_preset_benchmark [runs]
 
 #include "PluginProcessor.h"
+#include "ScratchProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -33,11 +34,9 @@ void writeFolder (const juce::File& folder, const juce::MemoryBlock& blob, int& 
             .replaceWithData (blob.getData(), blob.getSize());
 }
 
-int populate (const PresetFolders& folders, const juce::MemoryBlock& blob)
+int populate (const velmora::PresetFolders& folders, const juce::MemoryBlock& blob)
 {
-    const juce::File categories[]{ folders.applicationData.getChildFile ("Presets").getChildFile ("Factory"),
-                                   folders.applicationData.getChildFile ("Presets").getChildFile ("Artists"),
-                                   folders.userPresets };
+    const juce::File categories[]{ folders.factory(), folders.artists(), folders.userPresets };
     int written = 0;
 
     for (int top = 0; top < topFolders; ++top)
@@ -99,9 +98,8 @@ int main (int argc, char** argv)
 
     juce::ScopedJuceInitialiser_GUI juce;
 
-    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("quendrel-preset-benchmark-" + juce::Uuid().toString());
-    const PresetFolders folders{ root.getChildFile ("common"), root.getChildFile ("user") };
+    const scratch::ScratchFolder scratch;
+    const auto folders = scratch.presetFolders();
 
     {
         PluginAudioProcessor processor (folders);
@@ -132,7 +130,7 @@ int main (int argc, char** argv)
         menu.loadPresets();
         const auto heapAfter = heapInUse();
 
-        const auto index = folders.applicationData.getChildFile ("files.xml");
+        const auto index = folders.index();
         std::cout << "  tree: " << countNodes (menu.presetTree) << " nodes";
 
         if (heapBefore >= 0)
@@ -142,6 +140,5 @@ int main (int argc, char** argv)
         std::cout << std::endl << "  index: " << index.getSize() / 1024 << " KiB" << std::endl;
     }
 
-    root.deleteRecursively();
     return 0;
 }

@@ -2,11 +2,14 @@
 // real processor set to the preset's values, so it loads exactly like a user's saved preset.
 //
 // Usage: quendrel_preset_writer output-folder
+//        quendrel_preset_writer --print-install-folders
 // The folder receives "Factory" and "Artists" (replaced as a whole, so a renamed preset
-// leaves no stale file behind).
+// leaves no stale file behind). The second form prints the folders where the plug-in looks
+// for the factory and the artist presets, one per line, for the installer.
 
 #include "FactoryPresets.h"
 #include "PluginProcessor.h"
+#include "ScratchProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -44,7 +47,8 @@ bool holdsExactly (juce::AudioProcessorValueTreeState& state, const FactoryPrese
                  juce::String (setting.value));
 }
 
-bool writePreset (const FactoryPresets::Preset& preset, const juce::File& output, const PresetFolders& scratchFolders)
+bool writePreset (const FactoryPresets::Preset& preset, const juce::File& output,
+                  const velmora::PresetFolders& scratchFolders)
 {
     PluginAudioProcessor processor (scratchFolders);
     auto& state = processor.getProcessorState();
@@ -79,9 +83,16 @@ bool writePreset (const FactoryPresets::Preset& preset, const juce::File& output
 
 int main (int argc, char** argv)
 {
+    if (argc == 2 && juce::String (argv[1]) == "--print-install-folders")
+    {
+        const auto folders = PluginAudioProcessor::standardPresetFolders();
+        std::cout << folders.factory().getFullPathName() << '\n' << folders.artists().getFullPathName() << std::endl;
+        return 0;
+    }
+
     if (argc != 2)
     {
-        std::cerr << "usage: quendrel_preset_writer output-folder" << std::endl;
+        std::cerr << "usage: quendrel_preset_writer output-folder | --print-install-folders" << std::endl;
         return 2;
     }
 
@@ -91,9 +102,7 @@ int main (int argc, char** argv)
 
     // The processor that renders the blobs gets preset folders of its own, so it never reads
     // or creates the real ones, and loads no preset of its own into the blobs.
-    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getChildFile ("quendrel-preset-writer-" + juce::Uuid().toString());
-    const PresetFolders scratchFolders{ scratch.getChildFile ("common"), scratch.getChildFile ("user") };
+    const scratch::ScratchFolder scratch;
 
     for (auto category : { FactoryPresets::Category::factory, FactoryPresets::Category::artists })
         output.getChildFile (FactoryPresets::folderName (category)).deleteRecursively();
@@ -101,9 +110,7 @@ int main (int argc, char** argv)
     auto ok = true;
 
     for (const auto& preset : FactoryPresets::all)
-        ok = ok && writePreset (preset, output, scratchFolders);
-
-    scratch.deleteRecursively();
+        ok = ok && writePreset (preset, output, scratch.presetFolders());
 
     if (!ok)
         return 1;

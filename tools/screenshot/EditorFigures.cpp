@@ -242,7 +242,7 @@ public:
     void initialise (const juce::String& commandLine) override
     {
         const auto signalSeconds = juce::jmax (1, commandLine.getIntValue() > 0 ? commandLine.getIntValue() : 10);
-        processor = std::make_unique<editor_harness::ScratchProcessor>();
+        processor = std::make_unique<scratch::ScratchProcessor> (makePluginEditor);
         printOffscreenFigures (**processor);
 
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
@@ -266,7 +266,7 @@ public:
     }
 
 private:
-    std::unique_ptr<editor_harness::ScratchProcessor> processor;
+    std::unique_ptr<scratch::ScratchProcessor> processor;
     std::unique_ptr<OnScreenFigures> figures;
 };
 

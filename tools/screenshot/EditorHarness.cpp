@@ -4,21 +4,6 @@
 
 namespace editor_harness
 {
-ScratchProcessor::ScratchProcessor()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("quendrel-screenshot", {}, false))
-{
-    folder.createDirectory();
-    processor = std::make_unique<PluginAudioProcessor> (
-        PresetFolders{ folder.getChildFile ("common"), folder.getChildFile ("user") });
-}
-
-ScratchProcessor::~ScratchProcessor()
-{
-    processor.reset();
-    folder.deleteRecursively();
-}
-
 juce::int64 processSineBlock (PluginAudioProcessor& processor, juce::AudioBuffer<float>& buffer, float amplitude,
                               juce::int64 position)
 {

@@ -1,27 +1,13 @@
 #pragma once
 
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "ScratchProcessor.h"
 
-#include <memory>
-
-// What the screenshot and timing tools share: a processor whose presets live in a scratch
-// folder, a test signal, and a way to advance the editor's polling displays by one tick.
+// What the screenshot and timing tools share besides the scratch processor: a test signal, and a
+// way to advance the editor's polling displays by one tick.
 namespace editor_harness
 {
-class ScratchProcessor
-{
-public:
-    ScratchProcessor();
-    ~ScratchProcessor();
-
-    PluginAudioProcessor& operator*() const noexcept { return *processor; }
-    PluginAudioProcessor* operator->() const noexcept { return processor.get(); }
-
-private:
-    juce::File folder;
-    std::unique_ptr<PluginAudioProcessor> processor;
-};
-
 inline constexpr double sampleRate = 48000.0;
 inline constexpr int blockSize = 512;
 

@@ -44,7 +44,7 @@ int main (int argc, char** argv)
     const juce::File outputFolder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     outputFolder.createDirectory();
 
-    editor_harness::ScratchProcessor processor;
+    scratch::ScratchProcessor processor (makePluginEditor);
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditor());
     auto ok = render (*editor, outputFolder.getChildFile ("editor-defaults.png"));
 
