@@ -1,7 +1,8 @@
 #pragma once
 
-// Colours of the panel's lit parts, as ARGB text for juce::Colour::fromString: the read-outs
-// and the resting eyes share the amber of the printed artwork.
+// Colours of the panel's lit parts, as ARGB text for juce::Colour::fromString, shared by the
+// editor and the artwork generator: the read-outs, the resting eyes and the printed accents are
+// one amber, and the eyes turn to the red at full scale.
 namespace PanelColours
 {
 inline constexpr const char* amber = "FFEA9F11";

@@ -19,24 +19,21 @@ install_bundle "$artefacts/VST3/Quendrel.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Quendrel.lv2" "$HOME/.lv2"
 
 # Every user's plug-in finds the factory and artist presets in the common application-data
-# folder (JUCE's commonApplicationDataDirectory: /opt on Linux). Files of the same name are
-# replaced and nothing else there is touched; user presets live under the user's own folder
-# and are never touched. The plug-in rebuilds its index of the folders when it starts.
-case "$(uname -s)" in
-    Darwin) common_folder="/Library" ;;
-    *) common_folder="/opt" ;;
-esac
-preset_root="$common_folder/Application Support/Velmora/Quendrel/Presets"
+# folder; the built preset writer says where (the same function the plug-in asks). Files of the
+# same name are replaced and nothing else there is touched; user presets live under the user's
+# own folder and are never touched. The plug-in rebuilds its index of the folders when it starts.
+writer="$build_dir/tools/presets/quendrel_preset_writer"
+{ read -r factory_folder && read -r artists_folder; } < <("$writer" --print-install-folders)
 generated="$build_dir/presets"
 
 install_presets() {
-    local category="$1"
+    local category="$1" destination="$2"
     (cd "$generated/$category" && find . -type f -name '*.preset' | sed 's|^\./||') |
         while IFS= read -r file; do
-            install -d -m 0755 "$(dirname "$preset_root/$category/$file")"
-            install -m 0644 "$generated/$category/$file" "$preset_root/$category/$file"
+            install -d -m 0755 "$(dirname "$destination/$file")"
+            install -m 0644 "$generated/$category/$file" "$destination/$file"
         done
-    echo "Installed the $category presets into $preset_root/$category"
+    echo "Installed the $category presets into $destination"
 }
 
 if [ ! -d "$generated/Factory" ] || [ ! -d "$generated/Artists" ]; then
@@ -46,9 +43,9 @@ fi
 
 # The folders must be readable by every user whatever root's umask is.
 umask 022
-if mkdir -p "$preset_root" 2>/dev/null && [ -w "$preset_root" ]; then
-    install_presets Factory
-    install_presets Artists
+if mkdir -p "$factory_folder" "$artists_folder" 2>/dev/null && [ -w "$factory_folder" ] && [ -w "$artists_folder" ]; then
+    install_presets Factory "$factory_folder"
+    install_presets Artists "$artists_folder"
 else
-    echo "Presets not installed: $preset_root is not writable; run 'make install' as root to install them" >&2
+    echo "Presets not installed: $factory_folder is not writable; run 'make install' as root to install them" >&2
 fi

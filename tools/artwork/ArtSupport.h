@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PanelColours.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -7,7 +9,7 @@
 
 namespace Artwork
 {
-inline const juce::Colour accent{ 0xffea9f11 };
+inline const juce::Colour accent = juce::Colour::fromString (PanelColours::amber);
 inline const juce::Colour cream{ 0xffe9e1c8 };
 
 // Straight (not premultiplied) colour with alpha, in 0..1, for per-pixel shading.

@@ -59,14 +59,15 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
     g.drawImageAt (panel.rescaled (panel.getWidth() / 2, panel.getHeight() / 2, juce::Graphics::highResamplingQuality),
                    0, 0);
 
-    g.setColour (juce::Colour (0xffea9f11).interpolatedWith (juce::Colour (0xffea2711), controls.eyesLevel));
+    g.setColour (
+        Artwork::accent.interpolatedWith (juce::Colour::fromString (PanelColours::eyesFull), controls.eyesLevel));
     g.fillRect (DialScale::childBounds (Child::eyesMeter));
     drawPicture (g, art.at ("mascot.png"), Child::mascot);
     drawPicture (g, art.at ("power_light.png"), Child::powerLight);
 
     const char* lamps[] = { "led_green.png", "led_yellow.png", "led_red.png" };
     int lamp = 0;
-    for (auto meter : DialScale::meterChildren)
+    for (auto meter : PanelLayout::childrenOfKind (PanelLayout::Kind::lamp))
         drawPicture (g, art.at (lamps[lamp++ % 3]), meter);
 
     for (const auto& row : PanelLayout::knobRows)
@@ -100,7 +101,7 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
     drawPicture (g, art.at (controls.solosLit ? "solo_solid_on.png" : "solo_solid_off.png"), Child::solidSolo);
 
     g.setFont (juce::Font (13.0f));
-    g.setColour (juce::Colour (0xffea9f11));
+    g.setColour (Artwork::accent);
     for (auto [child, id] : { std::pair{ Child::tubeFreqLabel, ParamIDs::freqTube },
                               std::pair{ Child::solidFreqLabel, ParamIDs::freqSolid } })
     {

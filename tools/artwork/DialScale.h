@@ -134,11 +134,6 @@ inline juce::String captionFor (const juce::String& parameterId)
     return {};
 }
 
-inline const std::array<PanelLayout::Child, 5> meterChildren{
-    PanelLayout::Child::inTubeMeter, PanelLayout::Child::outTubeMeter, PanelLayout::Child::inSolidMeter,
-    PanelLayout::Child::outSolidMeter, PanelLayout::Child::outMasterMeter
-};
-
 struct Dial
 {
     const PanelLayout::KnobRow* row;
@@ -158,7 +153,7 @@ inline std::vector<Dial> dials()
         const auto knob = placeOnPanel (row.placement);
         Dial dial{ &row, &specOf (row.parameterId), dialCentre (knob), static_cast<float> (capRadius (knob)), false };
 
-        for (auto meter : meterChildren)
+        for (auto meter : PanelLayout::childrenOfKind (PanelLayout::Kind::lamp))
         {
             const auto socket = childBounds (meter).toFloat().getCentre();
             if (std::abs (socket.x - dial.centre.x) < dial.capRadius && socket.y < dial.centre.y)

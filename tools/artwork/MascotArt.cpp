@@ -398,7 +398,7 @@ juce::Image paintMascot()
         background (g);
 
         const auto body = bodyShape();
-        paintSoftShape (g, body, juce::Colour (0xffea9f11).withAlpha (0.22f), 7.0f, { 3.0f, 0.0f });
+        paintSoftShape (g, body, accent.withAlpha (0.22f), 7.0f, { 3.0f, 0.0f });
         fillWithLight (g, body, plumage);
         scallops (g, body, random, 8.0f, 3.2f, plumageDark);
         feathers (g, body, random, 380, plumageDark, 4.0f, downwards);

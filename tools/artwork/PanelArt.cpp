@@ -434,7 +434,7 @@ juce::Image paintPanelBackground()
     sectionHeader (g, tube, "TUBE");
     sectionHeader (g, solid, "SOLID STATE");
 
-    for (auto child : { Child::tubeFreqLabel, Child::solidFreqLabel })
+    for (auto child : PanelLayout::childrenOfKind (PanelLayout::Kind::readout))
         blackWindow (g, boundsOf (child).expanded (4.0f, 4.0f), 2.0f);
 
     const auto mascot = pictureArea (Child::mascot, mascotWidth, mascotHeight);
@@ -442,15 +442,15 @@ juce::Image paintPanelBackground()
 
     const auto lampScale =
         pictureArea (Child::inTubeMeter, ledWidth, ledHeight).getWidth() / static_cast<float> (ledWidth);
-    for (auto meter : DialScale::meterChildren)
+    for (auto meter : PanelLayout::childrenOfKind (PanelLayout::Kind::lamp))
         ledSocket (g, pictureArea (meter, ledWidth, ledHeight).getCentre(), ledLensRadius * lampScale);
 
     for (const auto& d : dials)
         dial (g, d);
 
     blendScale (g);
-    soloWell (g, Child::tubeSolo);
-    soloWell (g, Child::solidSolo);
+    for (auto child : PanelLayout::childrenOfKind (PanelLayout::Kind::soloButton))
+        soloWell (g, child);
 
     printedLogo (g);
     productName (g, (rightGroove + static_cast<float> (PanelLayout::panelWidth) - earWidth) * 0.5f);
