@@ -1,4 +1,5 @@
 #include "QuendrelAssets.h"
+#include "QuendrelImageTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -10,39 +11,6 @@
 
 namespace
 {
-enum class Kind
-{
-    png,
-    jpeg
-};
-
-struct AssetRow
-{
-    const char* file;
-    Kind kind;
-    int width, height;
-    bool transparentParts;
-};
-
-// The images of the panel, the preset bar's background and the controls, as the editor and
-// the preset bar expect them.
-const AssetRow assetTable[]{
-    { "panel_background.jpg", Kind::jpeg, 2326, 396, false },
-    { "presetbar_background.png", Kind::png, 2326, 95, false },
-    { "mascot.png", Kind::png, 169, 241, true },
-    { "power_light.png", Kind::png, 130, 48, true },
-    { "knob_big.png", Kind::png, 140, 140, true },
-    { "knob_small.png", Kind::png, 96, 97, true },
-    { "blend_thumb.png", Kind::png, 38, 45, false },
-    { "solo_tube_off.png", Kind::png, 82, 53, true },
-    { "solo_tube_on.png", Kind::png, 82, 53, true },
-    { "solo_solid_off.png", Kind::png, 82, 53, true },
-    { "solo_solid_on.png", Kind::png, 82, 53, true },
-    { "led_green.png", Kind::png, 33, 34, true },
-    { "led_yellow.png", Kind::png, 33, 34, true },
-    { "led_red.png", Kind::png, 33, 34, true },
-};
-
 struct Embedded
 {
     const char* data = nullptr;
@@ -86,13 +54,15 @@ bool startsWith (const Embedded& bytes, std::initializer_list<unsigned char> sig
 
 TEST (EmbeddedImages, EachHasTheKindAndPixelSizeOfTheTable)
 {
-    for (const auto& row : assetTable)
+    using QuendrelImages::Kind;
+
+    for (const auto& row : QuendrelImages::all)
     {
         SCOPED_TRACE (row.file);
         const auto bytes = embedded (row.file);
         ASSERT_TRUE (bytes.has_value());
 
-        if (row.kind == Kind::png)
+        if (row.kind != Kind::jpeg)
             EXPECT_TRUE (startsWith (*bytes, { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' }));
         else
             EXPECT_TRUE (startsWith (*bytes, { 0xff, 0xd8, 0xff }));
@@ -102,7 +72,7 @@ TEST (EmbeddedImages, EachHasTheKindAndPixelSizeOfTheTable)
         EXPECT_EQ (image.getWidth(), row.width);
         EXPECT_EQ (image.getHeight(), row.height);
 
-        if (row.transparentParts)
+        if (row.kind == Kind::pngWithAlpha)
         {
             ASSERT_TRUE (image.hasAlphaChannel());
             auto seeThrough = 0;
@@ -111,21 +81,6 @@ TEST (EmbeddedImages, EachHasTheKindAndPixelSizeOfTheTable)
                     seeThrough += image.getPixelAt (x, y).getAlpha() < 128 ? 1 : 0;
             EXPECT_GT (seeThrough, 0);
         }
-    }
-}
-
-TEST (EmbeddedImages, EveryEmbeddedPictureIsInTheTable)
-{
-    for (int i = 0; i < QuendrelAssets::namedResourceListSize; ++i)
-    {
-        const juce::String file (
-            QuendrelAssets::getNamedResourceOriginalFilename (QuendrelAssets::namedResourceList[i]));
-        if (!file.endsWithIgnoreCase (".png") && !file.endsWithIgnoreCase (".jpg"))
-            continue;
-
-        const auto listed = std::any_of (std::begin (assetTable), std::end (assetTable),
-                                         [&] (const AssetRow& row) { return file == row.file; });
-        EXPECT_TRUE (listed) << file;
     }
 }
 

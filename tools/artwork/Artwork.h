@@ -1,20 +1,22 @@
 #pragma once
 
+#include "QuendrelImageTable.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // The painters of every embedded image, each at the image's full pixel size.
 namespace Artwork
 {
-// Sizes of the embedded images, which the editor's placements depend on.
-inline constexpr int panelImageWidth = 2326, panelImageHeight = 396;
-inline constexpr int presetBarWidth = 2326, presetBarHeight = 95;
-inline constexpr int mascotWidth = 169, mascotHeight = 241;
-inline constexpr int powerLightWidth = 130, powerLightHeight = 48;
-inline constexpr int bigKnobSize = 140;
-inline constexpr int smallKnobWidth = 96, smallKnobHeight = 97;
-inline constexpr int thumbWidth = 38, thumbHeight = 45;
-inline constexpr int soloWidth = 82, soloHeight = 53;
-inline constexpr int ledWidth = 33, ledHeight = 34;
+// The embedded images' rows: the painters draw each at its pixel size.
+inline constexpr const QuendrelImages::Image& panelImage = QuendrelImages::find ("panel_background.jpg");
+inline constexpr const QuendrelImages::Image& presetBarImage = QuendrelImages::find ("presetbar_background.png");
+inline constexpr const QuendrelImages::Image& mascotImage = QuendrelImages::find ("mascot.png");
+inline constexpr const QuendrelImages::Image& powerLightImage = QuendrelImages::find ("power_light.png");
+inline constexpr const QuendrelImages::Image& bigKnobImage = QuendrelImages::find ("knob_big.png");
+inline constexpr const QuendrelImages::Image& smallKnobImage = QuendrelImages::find ("knob_small.png");
+inline constexpr const QuendrelImages::Image& thumbImage = QuendrelImages::find ("blend_thumb.png");
+inline constexpr const QuendrelImages::Image& soloImage = QuendrelImages::find ("solo_tube_off.png");
+inline constexpr const QuendrelImages::Image& ledImage = QuendrelImages::find ("led_green.png");
 
 // Parts of the small pictures that the background has to frame.
 inline const juce::Rectangle<float> soloKeyArea{ 12.5f, 12.0f, 57.0f, 29.0f };

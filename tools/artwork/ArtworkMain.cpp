@@ -136,8 +136,8 @@ int main (int argc, char** argv)
     art["presetbar_background.png"] = paintPresetBarBackground();
     art["mascot.png"] = paintMascot();
     art["power_light.png"] = paintPowerLight();
-    art["knob_big.png"] = paintKnobCap (bigKnobSize, bigKnobSize);
-    art["knob_small.png"] = paintKnobCap (smallKnobWidth, smallKnobHeight);
+    art["knob_big.png"] = paintKnobCap (bigKnobImage.width, bigKnobImage.height);
+    art["knob_small.png"] = paintKnobCap (smallKnobImage.width, smallKnobImage.height);
     art["blend_thumb.png"] = paintBlendThumb();
     art["solo_tube_off.png"] = paintSoloKey ("TUBE", false);
     art["solo_tube_on.png"] = paintSoloKey ("TUBE", true);
@@ -147,12 +147,20 @@ int main (int argc, char** argv)
     art["led_yellow.png"] = paintLed (juce::Colour (0xffffd23a));
     art["led_red.png"] = paintLed (juce::Colour (0xffff3a2a));
 
-    auto ok = true;
-    for (const auto& [name, image] : art)
+    // The image table decides what is embedded: every row must be drawn, at its size.
+    auto ok = art.size() == QuendrelImages::all.size();
+    for (const auto& row : QuendrelImages::all)
     {
-        if (!write (image, folder.getChildFile (name)))
+        const auto drawn = art.find (row.file);
+
+        if (drawn == art.end() || drawn->second.getWidth() != row.width || drawn->second.getHeight() != row.height)
         {
-            std::cerr << "could not write " << name << "\n";
+            std::cerr << "no painter draws " << row.file << " at " << row.width << " x " << row.height << "\n";
+            ok = false;
+        }
+        else if (!write (drawn->second, folder.getChildFile (row.file)))
+        {
+            std::cerr << "could not write " << row.file << "\n";
             ok = false;
         }
     }

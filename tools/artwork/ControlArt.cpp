@@ -95,13 +95,13 @@ juce::Image paintKnobCap (int width, int height)
 
 juce::Image paintLed (juce::Colour lampColour)
 {
-    const auto cx = static_cast<float> (ledWidth) * 0.5f, cy = static_cast<float> (ledHeight) * 0.5f;
+    const auto cx = static_cast<float> (ledImage.width) * 0.5f, cy = static_cast<float> (ledImage.height) * 0.5f;
     const auto haloRadius = juce::jmin (cx, cy) - 0.3f;
     const auto lamp = Rgba::of (lampColour);
     const auto hot = mix (lamp, Rgba{ 1.0f, 1.0f, 0.95f, 1.0f }, 0.75f);
 
     return shadePixels (
-        ledWidth, ledHeight, 4,
+        ledImage.width, ledImage.height, 4,
         [=] (float px, float py)
         {
             const auto dx = px - cx, dy = py - cy;
@@ -125,7 +125,7 @@ juce::Image paintLed (juce::Colour lampColour)
 
 juce::Image paintSoloKey (const juce::String& label, bool lit)
 {
-    juce::Image image (juce::Image::ARGB, soloWidth, soloHeight, true);
+    juce::Image image (juce::Image::ARGB, soloImage.width, soloImage.height, true);
     juce::Graphics g (image);
     const auto key = soloKeyArea;
 
@@ -165,9 +165,9 @@ juce::Image paintSoloKey (const juce::String& label, bool lit)
 // its shadow on the panel.
 juce::Image paintBlendThumb()
 {
-    juce::Image image (juce::Image::RGB, thumbWidth, thumbHeight, true);
+    juce::Image image (juce::Image::RGB, thumbImage.width, thumbImage.height, true);
     juce::Graphics g (image);
-    const auto w = static_cast<float> (thumbWidth), h = static_cast<float> (thumbHeight);
+    const auto w = static_cast<float> (thumbImage.width), h = static_cast<float> (thumbImage.height);
 
     g.fillAll (juce::Colour (0xff141416));
     const auto bar = juce::Rectangle<float> (3.0f, 4.0f, w - 6.0f, h - 8.0f);

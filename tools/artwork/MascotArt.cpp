@@ -122,7 +122,7 @@ juce::Path mirroredUnlessLeft (juce::Path shape, bool left)
 {
     if (!left)
         shape.applyTransform (
-            juce::AffineTransform::scale (-1.0f, 1.0f).translated (static_cast<float> (mascotWidth), 0.0f));
+            juce::AffineTransform::scale (-1.0f, 1.0f).translated (static_cast<float> (mascotImage.width), 0.0f));
     return shape;
 }
 
@@ -149,7 +149,7 @@ juce::Path tuft (bool left)
 
 void background (juce::Graphics& g)
 {
-    const auto w = static_cast<float> (mascotWidth), h = static_cast<float> (mascotHeight);
+    const auto w = static_cast<float> (mascotImage.width), h = static_cast<float> (mascotImage.height);
     g.fillAll (juce::Colours::black);
     juce::ColourGradient stage (juce::Colour (0xff2a2420), w * 0.5f, h * 0.42f, juce::Colours::black, w * 0.5f,
                                 h * 1.02f, true);
@@ -277,7 +277,7 @@ void face (juce::Graphics& g, juce::Random& random)
 
 void branchAndFeet (juce::Graphics& g, juce::Random& random)
 {
-    const auto w = static_cast<float> (mascotWidth);
+    const auto w = static_cast<float> (mascotImage.width);
     juce::Path branch;
     branch.startNewSubPath (-4.0f, 226.0f);
     branch.cubicTo (50.0f, 220.0f, 110.0f, 224.0f, w + 4.0f, 217.0f);
@@ -309,7 +309,7 @@ void branchAndFeet (juce::Graphics& g, juce::Random& random)
 
 void vignette (juce::Graphics& g)
 {
-    const auto w = static_cast<float> (mascotWidth), h = static_cast<float> (mascotHeight);
+    const auto w = static_cast<float> (mascotImage.width), h = static_cast<float> (mascotImage.height);
     juce::ColourGradient falloff (juce::Colours::transparentBlack, w * 0.5f, h * 0.45f, juce::Colours::black, w * 0.5f,
                                   h * 0.45f + h * 0.8f, true);
     falloff.addColour (0.6, juce::Colours::transparentBlack);
@@ -390,7 +390,7 @@ void cutEyeOpenings (juce::Image& image)
 
 juce::Image paintMascot()
 {
-    juce::Image image (juce::Image::ARGB, mascotWidth, mascotHeight, true);
+    juce::Image image (juce::Image::ARGB, mascotImage.width, mascotImage.height, true);
     juce::Random random (1913);
 
     {
@@ -432,7 +432,7 @@ juce::Image paintMascot()
 
         headphoneBand (g);
         headphoneCup (g, 15.0f);
-        headphoneCup (g, static_cast<float> (mascotWidth) - 15.0f);
+        headphoneCup (g, static_cast<float> (mascotImage.width) - 15.0f);
         branchAndFeet (g, random);
 
         // Warm rim light from the right, as if the eyes' glow and the stage lit the bird.

@@ -41,7 +41,7 @@ juce::AffineTransform pictureTransform (Child child, float pictureWidth, float p
 // slightly different tone per row, fine grain, and a falloff towards the edges.
 juce::Image brushedFace()
 {
-    const auto w = panelImageWidth, h = panelImageHeight;
+    const auto w = panelImage.width, h = panelImage.height;
 
     Field streaks (w, h);
     for (int y = 0; y < h; ++y)
@@ -353,7 +353,7 @@ void blendScale (juce::Graphics& g)
 
 void soloWell (juce::Graphics& g, Child child)
 {
-    const auto key = soloKeyArea.transformedBy (pictureTransform (child, soloWidth, soloHeight));
+    const auto key = soloKeyArea.transformedBy (pictureTransform (child, soloImage.width, soloImage.height));
     const auto well = key.expanded (2.2f);
 
     g.setColour (juce::Colours::white.withAlpha (0.14f));
@@ -368,7 +368,7 @@ void soloWell (juce::Graphics& g, Child child)
 
 void printedLogo (juce::Graphics& g)
 {
-    const auto transform = pictureTransform (Child::powerLight, powerLightWidth, powerLightHeight);
+    const auto transform = pictureTransform (Child::powerLight, powerLightImage.width, powerLightImage.height);
     auto shape = logoShape();
     shape.applyTransform (transform);
 
@@ -396,7 +396,7 @@ juce::Path logoShape()
 
 juce::Image paintPowerLight()
 {
-    juce::Image image (juce::Image::ARGB, powerLightWidth, powerLightHeight, true);
+    juce::Image image (juce::Image::ARGB, powerLightImage.width, powerLightImage.height, true);
     juce::Graphics g (image);
     const auto shape = logoShape();
 
@@ -437,13 +437,13 @@ juce::Image paintPanelBackground()
     for (auto child : PanelLayout::childrenOfKind (PanelLayout::Kind::readout))
         blackWindow (g, boundsOf (child).expanded (4.0f, 4.0f), 2.0f);
 
-    const auto mascot = pictureArea (Child::mascot, mascotWidth, mascotHeight);
+    const auto mascot = pictureArea (Child::mascot, mascotImage.width, mascotImage.height);
     blackWindow (g, mascot.expanded (4.0f, 3.0f), 4.0f);
 
-    const auto lampScale =
-        pictureArea (Child::inTubeMeter, ledWidth, ledHeight).getWidth() / static_cast<float> (ledWidth);
+    const auto lampScale = pictureArea (Child::inTubeMeter, ledImage.width, ledImage.height).getWidth() /
+                           static_cast<float> (ledImage.width);
     for (auto meter : PanelLayout::childrenOfKind (PanelLayout::Kind::lamp))
-        ledSocket (g, pictureArea (meter, ledWidth, ledHeight).getCentre(), ledLensRadius * lampScale);
+        ledSocket (g, pictureArea (meter, ledImage.width, ledImage.height).getCentre(), ledLensRadius * lampScale);
 
     for (const auto& d : dials)
         dial (g, d);

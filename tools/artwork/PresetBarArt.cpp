@@ -66,7 +66,7 @@ void sunkenField (juce::Graphics& g, juce::Rectangle<float> area, float corner)
 
 juce::Image paintPresetBarBackground()
 {
-    juce::Image image (juce::Image::RGB, presetBarWidth, presetBarHeight, true);
+    juce::Image image (juce::Image::RGB, presetBarImage.width, presetBarImage.height, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colours::black);
 
