@@ -16,11 +16,13 @@ public:
     // bounded by +-1.
     static float tubeCurve (float x) noexcept;
 
-    // Logistic sigmoid rescaled to -1..1 (tanh (k * s / 2)), evaluated in the exact operation
-    // order that fixes the plug-in's output bit for bit.
+    // Logistic sigmoid rescaled to -1..1, equal to tanh (k * s / 2), computed as e = exp (-k * s),
+    // q = 1 / (e + 1), then q + q - 1: another order of the same operations changes the output's
+    // last bits.
     static float solidCurve (float k, float s) noexcept;
 
-    // Single-precision constants of the tube curve (knees a = 0.6 and b = 0.05).
+    // Single-precision constants of the tube curve: each knee, its square and the offset
+    // 1 - 2 * knee of the denominator beyond it.
     static constexpr float upperKnee = 0.6f;
     static constexpr float lowerKnee = 0.05f;
     static constexpr float upperKneeSquared = upperKnee * upperKnee;         // 0.36000001

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 using namespace testing_support;
@@ -90,24 +91,55 @@ INSTANTIATE_TEST_SUITE_P (
                        BellCase{ "WideTubeBoostAtCentre", Path::tube, 6.0f, 300.0f, 0.3f, 300.0, 1.9953f, 0.02f }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST (Filters, ZeroGainPassesTheSignalBitForBit)
+struct PassCase
 {
+    const char* name;
+    std::map<std::string, float> settings;
+    Path path;
+    int preparedChannels; // 0: never prepared
+    int bufferChannels;
+    int firstUntouchedChannel;
+};
+
+class UntouchedChannels : public ::testing::TestWithParam<PassCase>
+{
+};
+
+// A filter at 0 dB, a channel without a prepared filter and a filter never prepared all pass
+// their samples bit for bit; the channels before firstUntouchedChannel are filtered.
+TEST_P (UntouchedChannels, PassTheSignalBitForBit)
+{
+    const auto& c = GetParam();
     TestProcessor processor;
-    setParameter (*processor, ParamIDs::freqTube, 60.0f);
-    setParameter (*processor, ParamIDs::qTube, 5.0f);
+    for (const auto& [id, value] : c.settings)
+        setParameter (*processor, id, value);
+
     Filters filters (processor->apvts);
-    filters.prepare (specFor (sampleRate, 2));
+    if (c.preparedChannels > 0)
+        filters.prepare (specFor (sampleRate, c.preparedChannels));
 
-    juce::AudioBuffer<float> buffer (2, 1000);
-    fillSine (buffer, 61.0, sampleRate, 0.8f);
+    juce::AudioBuffer<float> buffer (c.bufferChannels, 1000);
+    fillSine (buffer, 1530.0, sampleRate, 0.1f);
     const juce::AudioBuffer<float> input (buffer);
-    filters.processTubeFilter (buffer);
-    filters.processSolidFilter (buffer);
+    processFilter (filters, c.path, buffer);
 
-    for (int c = 0; c < 2; ++c)
+    for (int channel = 0; channel < c.firstUntouchedChannel; ++channel)
+        EXPECT_GT (buffer.getMagnitude (channel, 0, 1000), 0.15f) << "channel " << channel;
+
+    for (int channel = c.firstUntouchedChannel; channel < c.bufferChannels; ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i));
+            ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i)) << "channel " << channel;
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Filters, UntouchedChannels,
+    ::testing::Values (
+        PassCase{
+            "ZeroGainNarrowTube", { { ParamIDs::freqTube, 1530.0f }, { ParamIDs::qTube, 5.0f } }, Path::tube, 2, 2, 0 },
+        PassCase{ "ZeroGainSolid", { { ParamIDs::qSolid, 0.3f } }, Path::solid, 2, 2, 0 },
+        PassCase{ "ChannelsBeyondThePreparedOnes", { { ParamIDs::gainTube, 10.0f } }, Path::tube, 1, 3, 1 },
+        PassCase{ "NeverPrepared", { { ParamIDs::gainSolid, 10.0f } }, Path::solid, 0, 2, 0 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // The per-block design assigns array coefficients into the shared object instead of making a
 // new object; the sound must be exactly that of the allocating design.
@@ -205,40 +237,6 @@ TEST (Filters, DesignFrequencyIsLimitedBelowNyquistOnly)
     EXPECT_EQ (Filters::designFrequency (12000.0f, 44100.0), 12000.0f);
     EXPECT_LT (Filters::designFrequency (12000.0f, 24000.0), 12000.0f);
     EXPECT_LT (Filters::designFrequency (7000.0f, 8000.0), 4000.0f);
-}
-
-TEST (Filters, ExtraChannelsBeyondThePreparedOnesPassUnfiltered)
-{
-    TestProcessor processor;
-    setParameter (*processor, ParamIDs::gainTube, 10.0f);
-    Filters filters (processor->apvts);
-    filters.prepare (specFor (sampleRate, 1));
-
-    juce::AudioBuffer<float> buffer (3, 512);
-    fillSine (buffer, 1530.0, sampleRate, 0.1f);
-    const juce::AudioBuffer<float> input (buffer);
-    filters.processTubeFilter (buffer);
-
-    EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.15f);
-    for (int c = 1; c < 3; ++c)
-        for (int i = 0; i < 512; ++i)
-            ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i));
-}
-
-TEST (Filters, UnpreparedFiltersLeaveTheSignalAlone)
-{
-    TestProcessor processor;
-    setParameter (*processor, ParamIDs::gainSolid, 10.0f);
-    Filters filters (processor->apvts);
-    EXPECT_EQ (filters.getSampleRate(), 0.0);
-
-    juce::AudioBuffer<float> buffer (2, 64);
-    fillSine (buffer, 7000.0, sampleRate, 0.5f);
-    const juce::AudioBuffer<float> input (buffer);
-    filters.processSolidFilter (buffer);
-
-    for (int i = 0; i < 64; ++i)
-        ASSERT_EQ (buffer.getSample (1, i), input.getSample (1, i));
 }
 
 TEST (Filters, EachChannelKeepsItsOwnDelayState)

@@ -16,7 +16,8 @@ struct CurvePoint
     float expected;
 };
 
-// Reference: both drives converted on every sample, as the stage is defined.
+// Reference: both drives converted from decibels afresh for every sample, the plainest form of
+// the stage.
 float referenceTube (float inputDb, float trimDb, float s)
 {
     const auto t = juce::Decibels::decibelsToGain (inputDb);

@@ -25,8 +25,9 @@ float gainOf (float decibels)
     return juce::Decibels::decibelsToGain (decibels);
 }
 
-// The chain computed sample by sample from the written definition, with both bell filters at
-// 0 dB (which pass the signal unchanged).
+// The chain computed sample by sample in its plainest form: trim and drive into each curve, the
+// path's output level, blend or solo, the fixed make-up gain and the master; both bell filters
+// sit at 0 dB, where they pass the signal unchanged.
 struct ReferenceChain
 {
     explicit ReferenceChain (PluginAudioProcessor& p)
@@ -334,18 +335,26 @@ TEST (Processor, LevelNamesOtherThanTheFourPathNamesReadTheMasterLevel)
         EXPECT_EQ (processor->getLevel (name), master) << name;
 }
 
-class BlockSizes : public ::testing::TestWithParam<int>
+struct BlockCase
+{
+    int numSamples;
+    int numChannels;
+};
+
+class BlockSizes : public ::testing::TestWithParam<BlockCase>
 {
 };
 
 TEST_P (BlockSizes, AnyBlockSizeIsProcessedLikeTheReference)
 {
-    const auto numSamples = GetParam();
+    const auto [numSamples, numChannels] = GetParam();
     TestProcessor processor;
+    const auto layout = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
     setParameter (*processor, ParamIDs::inputTube, 12.0f);
     processor->prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, numSamples);
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
     fillSine (buffer, 330.0, sampleRate, 0.6f);
     juce::AudioBuffer<float> expected;
     ReferenceChain reference (*processor);
@@ -356,22 +365,15 @@ TEST_P (BlockSizes, AnyBlockSizeIsProcessedLikeTheReference)
     EXPECT_NEAR (processor->getLevel (LevelNames::outMaster), reference.outMaster, 1.0e-6f);
 }
 
-INSTANTIATE_TEST_SUITE_P (Processor, BlockSizes, ::testing::Values (0, 1, 2, 37, 511, 512, 513, 4096));
-
-TEST (Processor, MonoLayoutProcessesOneChannel)
-{
-    TestProcessor processor;
-    ASSERT_TRUE (processor->setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
-    processor->prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> buffer (1, blockSize);
-    fillSine (buffer, 330.0, sampleRate, 0.6f);
-    juce::AudioBuffer<float> expected;
-    ReferenceChain reference (*processor);
-    reference.run (buffer, expected);
-    process (*processor, buffer);
-    expectBuffersNear (buffer, expected);
-}
+INSTANTIATE_TEST_SUITE_P (Processor, BlockSizes,
+                          ::testing::Values (BlockCase{ 0, 2 }, BlockCase{ 1, 2 }, BlockCase{ 2, 2 },
+                                             BlockCase{ 37, 2 }, BlockCase{ 511, 2 }, BlockCase{ 512, 2 },
+                                             BlockCase{ 513, 2 }, BlockCase{ 4096, 2 }, BlockCase{ 1, 1 },
+                                             BlockCase{ 37, 1 }, BlockCase{ 512, 1 }, BlockCase{ 4096, 1 }),
+                          [] (const auto& testInfo) {
+                              return std::to_string (testInfo.param.numSamples) +
+                                     (testInfo.param.numChannels == 1 ? "Mono" : "Stereo");
+                          });
 
 TEST (Processor, MoreChannelsThanPreparedNeverReachAMissingFilter)
 {

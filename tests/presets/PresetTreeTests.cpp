@@ -72,28 +72,67 @@ TEST_F (PresetTree, FirstStartCreatesEveryFolderAndAnIndexOfThreeEmptyCategories
     EXPECT_EQ (outline (menu().getCategoryTree (Category::artists)), "Artists{}");
 }
 
-TEST_F (PresetTree, ScanListsPresetsAndFoldersHiddenOnesIncludedAndNothingElse)
+// A folder's entries as written to disk: a path ending in "/" is an empty folder, a path ending
+// in ".preset" a preset file, anything else a file of another kind.
+struct ScanCase
 {
-    addPreset (factoryFolder(), "Acoustic.preset");
-    addPreset (factoryFolder(), "Keys/Warm.preset");
-    addPreset (factoryFolder(), "Keys/Deeper/Soft.preset");
-    addPreset (factoryFolder(), ".Hidden/Secret.preset");
-    addPreset (factoryFolder(), ".dotted.preset");
-    addFile (factoryFolder(), "notes.txt", presetBlob (0.0f));
-    addFile (factoryFolder(), "Keys/cover.png", {});
-    addFile (factoryFolder(), "preset", {});
-    factoryFolder().getChildFile ("Empty").createDirectory();
-    factoryFolder().getChildFile ("Folder.preset").createDirectory();
-    addPreset (artistsFolder(), "Someone/Lead.preset");
-    addPreset (userFolder(), "Mine.preset");
+    const char* name;
+    Category category;
+    std::vector<const char*> entries;
+    const char* expectedOutline;
+};
+
+class FolderScan : public PresetLibraryTest, public ::testing::WithParamInterface<ScanCase>
+{
+};
+
+TEST_P (FolderScan, ListsPresetsAndFoldersInNaturalOrder)
+{
+    const auto& c = GetParam();
+    const auto folder = c.category == Category::factory   ? factoryFolder()
+                        : c.category == Category::artists ? artistsFolder()
+                                                          : userFolder();
+
+    for (const juce::String entry : c.entries)
+    {
+        if (entry.endsWith ("/"))
+            folder.getChildFile (entry).createDirectory();
+        else if (entry.endsWith (".preset"))
+            addPreset (folder, entry);
+        else
+            addFile (folder, entry, presetBlob (0.0f));
+    }
 
     start();
 
-    EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)),
-               "Factory{.dotted.preset|.Hidden{Secret.preset}|Acoustic.preset|Empty{}|Folder.preset{}"
-               "|Keys{Deeper{Soft.preset}|Warm.preset}}");
-    EXPECT_EQ (outline (menu().getCategoryTree (Category::artists)), "Artists{Someone{Lead.preset}}");
-    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Mine.preset}");
+    EXPECT_EQ (outline (menu().getCategoryTree (c.category)), c.expectedOutline);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Scans, FolderScan,
+    ::testing::Values (
+        ScanCase{ "HiddenOnesIncludedOtherFilesLeftOut",
+                  Category::factory,
+                  { "Acoustic.preset", "Keys/Warm.preset", "Keys/Deeper/Soft.preset", ".Hidden/Secret.preset",
+                    ".dotted.preset", "notes.txt", "Keys/cover.png", "preset", "Empty/", "Folder.preset/" },
+                  "Factory{.dotted.preset|.Hidden{Secret.preset}|Acoustic.preset|Empty{}|Folder.preset{}"
+                  "|Keys{Deeper{Soft.preset}|Warm.preset}}" },
+        ScanCase{ "FoldersAndPresetsInterleavedByNumberAwareName",
+                  Category::user,
+                  { "Preset 10.preset", "Bass.preset", "Preset 2.preset", "beta.preset", "Alpha.preset",
+                    "Bass/Sub.preset", "Preset 3/Inner.preset" },
+                  "User{Alpha.preset|Bass{Sub.preset}|Bass.preset|beta.preset|Preset 2.preset|Preset 3{Inner.preset}"
+                  "|Preset 10.preset}" },
+        ScanCase{ "ArtistsInTheirOwnFolders",
+                  Category::artists,
+                  { "Someone/Lead.preset" },
+                  "Artists{Someone{Lead.preset}}" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST_F (PresetTree, PresetNodeHoldsItsNameThenItsAbsolutePathAndTheIndexCopiesTheTree)
+{
+    addPreset (factoryFolder(), "Keys/Warm.preset");
+    start();
 
     const auto node = nodeFor ("Factory/Keys/Warm.preset");
     ASSERT_TRUE (node.isValid());
@@ -101,7 +140,6 @@ TEST_F (PresetTree, ScanListsPresetsAndFoldersHiddenOnesIncludedAndNothingElse)
     EXPECT_EQ (node.getPropertyName (0).toString(), "name");
     EXPECT_EQ (node.getPropertyName (1).toString(), "path");
     EXPECT_EQ (node["path"].toString(), factoryFolder().getChildFile ("Keys/Warm.preset").getFullPathName());
-
     EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
 }
 
@@ -132,21 +170,6 @@ TEST (PresetSorting, ComparatorOrdersByNameIgnoringSpacesAndCaseWithNumbersByVal
         EXPECT_EQ (sign (comparator.compareElements (c.first, c.second)), c.expectedSign) << c.description;
         EXPECT_EQ (sign (comparator.compareElements (c.second, c.first)), -c.expectedSign) << c.description;
     }
-}
-
-TEST_F (PresetTree, ScanInterleavesFoldersAndPresetsInNaturalOrder)
-{
-    for (auto name : { "Preset 10.preset", "Bass.preset", "Preset 2.preset", "beta.preset", "Alpha.preset" })
-        addPreset (userFolder(), name);
-
-    addPreset (userFolder(), "Bass/Sub.preset");
-    addPreset (userFolder(), "Preset 3/Inner.preset");
-
-    start();
-
-    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)),
-               "User{Alpha.preset|Bass{Sub.preset}|Bass.preset|beta.preset|Preset 2.preset|Preset 3{Inner.preset}"
-               "|Preset 10.preset}");
 }
 
 struct DefaultPresetCase
