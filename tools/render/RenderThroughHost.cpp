@@ -1,0 +1,162 @@
+// Renders a fixed input through a built plug-in loaded by JUCE's own hosting classes, and
+// writes the output samples (32-bit floats, channel after channel per block) to a file, so two
+// builds can be compared byte for byte.
+//
+// Usage: quendrel_render <plug-in bundle> <output file>
+// The bundle is a .vst3 folder; an LV2 bundle is loaded by its URI through ~/.lv2, so run the
+// tool under tools/isolated-run.sh (which the plug-in's preset library needs anyway).
+#include "Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int maximumBlockSize = 512;
+constexpr int blocksPerSetting = 200;
+
+using Setting = std::vector<std::pair<const char*, float>>;
+
+// Every route and stage of the chain, at ordinary and extreme settings.
+const std::vector<std::pair<const char*, Setting>> settings{
+    { "defaults", {} },
+    { "drives at maximum",
+      { { ParamIDs::trim, 5.0f }, { ParamIDs::inputTube, 20.0f }, { ParamIDs::inputSolid, 20.0f } } },
+    { "drives at minimum",
+      { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } } },
+    { "bells boosted",
+      { { ParamIDs::gainTube, 10.0f },
+        { ParamIDs::freqTube, 300.0f },
+        { ParamIDs::qTube, 0.3f },
+        { ParamIDs::gainSolid, 10.0f },
+        { ParamIDs::freqSolid, 12000.0f },
+        { ParamIDs::qSolid, 5.0f } } },
+    { "bells cut", { { ParamIDs::gainTube, -10.0f }, { ParamIDs::gainSolid, -7.5f }, { ParamIDs::qSolid, 1.0f } } },
+    { "tube solo", { { ParamIDs::tubeSolo, 1.0f }, { ParamIDs::outputTube, 0.7f } } },
+    { "solid solo", { { ParamIDs::solidSolo, 1.0f }, { ParamIDs::outputSolid, 0.4f } } },
+    { "both solos, blend at the solid end",
+      { { ParamIDs::tubeSolo, 1.0f }, { ParamIDs::solidSolo, 1.0f }, { ParamIDs::mix, 1.0f } } },
+    { "master at maximum", { { ParamIDs::master, 3.16f }, { ParamIDs::mix, 0.0f } } },
+    { "power off", { { ParamIDs::power, 0.0f } } },
+};
+
+const ParameterSpec& specOf (const char* id)
+{
+    for (const auto& spec : parameterSpecs)
+        if (juce::String (spec.id) == id)
+            return spec;
+
+    jassertfalse;
+    return parameterSpecs.front();
+}
+
+// Hosts see a parameter by its display name and set it through its normalised value.
+void setHosted (juce::AudioPluginInstance& instance, const char* id, float plainValue)
+{
+    const auto& spec = specOf (id);
+
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == spec.name)
+            parameter->setValueNotifyingHost ((plainValue - spec.start) / (spec.end - spec.start));
+}
+
+// Noise from a fixed generator plus a sine, different in each channel, with peaks near full
+// scale so the curves' knees are crossed.
+void fillInput (juce::AudioBuffer<float>& buffer, juce::uint32& seed, juce::int64 position)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const auto noise = static_cast<float> (seed >> 8) / static_cast<float> (1u << 24) * 2.0f - 1.0f;
+            const auto phase = juce::MathConstants<double>::twoPi * (220.0 + 110.0 * c) *
+                               static_cast<double> (position + i) / sampleRate;
+            buffer.setSample (c, i, 0.35f * noise + 0.6f * static_cast<float> (std::sin (phase)));
+        }
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle, juce::String& error)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+
+    for (auto* format : formats.getFormats())
+        if (format->fileMightContainThisPluginType (bundle))
+            format->findAllTypesForFile (descriptions, bundle);
+
+    if (descriptions.isEmpty())
+    {
+        error = "no plug-in in " + bundle;
+        return nullptr;
+    }
+
+    return formats.createPluginInstance (*descriptions[0], sampleRate, maximumBlockSize, error);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::cerr << "usage: quendrel_render <plug-in bundle> <output file>\n";
+        return 2;
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::String error;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    auto instance = load (cwd.getChildFile (argv[1]).getFullPathName(), error);
+
+    if (instance == nullptr)
+    {
+        std::cerr << "quendrel_render: " << error << "\n";
+        return 1;
+    }
+
+    const auto outputFile = cwd.getChildFile (argv[2]);
+    outputFile.deleteFile();
+    juce::FileOutputStream output (outputFile);
+
+    if (!output.openedOk())
+        return 1;
+
+    // Block sizes as hosts mix them, none above the prepared maximum.
+    const int blockSizes[]{ 512, 37, 128, 1, 300, 512 };
+    juce::uint32 seed = 12345;
+    juce::int64 position = 0;
+    juce::MidiBuffer midi;
+
+    for (const auto& [name, setting] : settings)
+    {
+        instance->releaseResources();
+        for (const auto& spec : parameterSpecs)
+            setHosted (*instance, spec.id, spec.defaultValue);
+        for (const auto& [id, value] : setting)
+            setHosted (*instance, id, value);
+
+        instance->setPlayConfigDetails (2, 2, sampleRate, maximumBlockSize);
+        instance->prepareToPlay (sampleRate, maximumBlockSize);
+
+        for (int block = 0; block < blocksPerSetting; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, blockSizes[static_cast<size_t> (block) % std::size (blockSizes)]);
+            fillInput (buffer, seed, position);
+            position += buffer.getNumSamples();
+            instance->processBlock (buffer, midi);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                output.write (buffer.getReadPointer (c), sizeof (float) * static_cast<size_t> (buffer.getNumSamples()));
+        }
+
+        std::cout << name << "\n";
+    }
+
+    instance->releaseResources();
+    return output.getStatus().wasOk() ? 0 : 1;
+}
