@@ -433,10 +433,10 @@ void Menu::changeName (const juce::String& newName)
                       { pathProperty, folder + separator + newName.toLowerCase() + "." + presetExtension } });
 }
 
-void Menu::saveCurrentPresetAs (const juce::File& chosenFile)
+bool Menu::saveCurrentPresetAs (const juce::File& chosenFile)
 {
     if (chosenFile.getFullPathName().isEmpty())
-        return;
+        return false;
 
     changeName (chosenFile.getFileNameWithoutExtension());
 
@@ -481,8 +481,11 @@ void Menu::saveCurrentPresetAs (const juce::File& chosenFile)
     slot.reset();
     processor->getStateInformation (slot);
 
+    if (writeReplacing (file, slot))
+        return true;
+
     // A save that put nothing on disk must not leave a node behind for a file that is not there.
-    if (!writeReplacing (file, slot) && !file.existsAsFile() && target.isValid())
+    if (!file.existsAsFile() && target.isValid())
     {
         target.removeAllChildren (nullptr);
 
@@ -491,21 +494,24 @@ void Menu::saveCurrentPresetAs (const juce::File& chosenFile)
 
         currentPreset = previousPreset;
     }
+
+    return false;
 }
 
-void Menu::deleteCurrentPreset()
+bool Menu::deleteCurrentPreset()
 {
     if (!currentPreset.isAChildOf (getCategoryTree (Category::user)))
-        return;
+        return false;
 
     // Only a node that stands for a file deletes one: the unnamed preset, or a folder node made
     // current, would otherwise take a real preset of the same name with it.
     if (currentPreset.hasProperty (pathProperty))
-        if (const auto file = getPresetFile (currentPreset); file.existsAsFile())
-            file.deleteFile();
+        if (const auto file = getPresetFile (currentPreset); file.existsAsFile() && !file.deleteFile())
+            return false;
 
     currentPreset.getParent().removeChild (currentPreset, nullptr);
     loadPresets();
     loadDefaultPreset();
+    return true;
 }
 } // namespace velmora

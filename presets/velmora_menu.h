@@ -78,8 +78,9 @@ public:
 
     // The save and delete procedures of the preset bar, kept here so they act on files and
     // tree alone.
-    void saveCurrentPresetAs (const juce::File& chosenFile);
-    void deleteCurrentPreset();
+    // Each says whether it did its work, so the preset bar can tell the user when it did not.
+    bool saveCurrentPresetAs (const juce::File& chosenFile);
+    bool deleteCurrentPreset();
 
     juce::String productCode;
     juce::AudioProcessor* processor = nullptr;
