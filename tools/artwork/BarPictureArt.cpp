@@ -141,63 +141,54 @@ void letterI (Glyph& glyph)
     glyph.fill (roundedRect (2.0f, 32.5f, 12.5f, 4.0f, 0.8f));
 }
 
-// Nominal 51 x 41: an open book, and a hand pointing at its right-hand page.
+// Nominal 51 x 41: an open book, and a hand below its right-hand page pointing into it.
 void manualBook (Glyph& glyph)
 {
     juce::Path leftPage;
-    leftPage.startNewSubPath (24.5f, 9.0f);
-    leftPage.quadraticTo (15.0f, 4.5f, 3.0f, 7.5f);
-    leftPage.lineTo (3.0f, 31.0f);
-    leftPage.quadraticTo (15.0f, 28.5f, 24.5f, 33.0f);
+    leftPage.startNewSubPath (24.0f, 7.0f);
+    leftPage.quadraticTo (14.0f, 2.5f, 3.0f, 5.0f);
+    leftPage.lineTo (3.0f, 27.0f);
+    leftPage.quadraticTo (14.0f, 24.5f, 24.0f, 29.0f);
     leftPage.closeSubPath();
     auto rightPage = leftPage;
     rightPage.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (51.0f, 0.0f));
-    rightPage.applyTransform (juce::AffineTransform::translation (-2.0f, 0.0f));
 
     juce::Path cover;
-    cover.startNewSubPath (1.0f, 10.0f);
-    cover.lineTo (1.0f, 34.0f);
-    cover.quadraticTo (13.0f, 31.5f, 24.0f, 36.0f);
-    cover.quadraticTo (35.0f, 31.5f, 47.0f, 34.0f);
-    cover.lineTo (47.0f, 10.0f);
-    glyph.stroke (cover, 2.4f);
+    cover.startNewSubPath (2.2f, 8.0f);
+    cover.lineTo (2.2f, 30.0f);
+    cover.quadraticTo (13.5f, 27.5f, 25.5f, 32.0f);
+    cover.quadraticTo (37.5f, 27.5f, 48.8f, 30.0f);
+    cover.lineTo (48.8f, 8.0f);
+    glyph.stroke (cover, 2.2f);
     glyph.fill (leftPage);
     glyph.fill (rightPage);
-    glyph.cutStroke (line ({ { 24.0f, 8.0f }, { 24.0f, 36.0f } }), 1.8f);
+    glyph.cutStroke (line ({ { 25.5f, 5.0f }, { 25.5f, 32.0f } }), 2.0f);
 
-    for (auto row : { 13.5f, 19.0f, 24.5f })
-    {
-        juce::Path text;
-        text.startNewSubPath (6.5f, row);
-        text.quadraticTo (14.0f, row - 1.6f, 21.0f, row + 1.0f);
-        glyph.cutStroke (text, 1.8f);
-    }
-    for (auto row : { 13.5f, 19.0f })
-    {
-        juce::Path text;
-        text.startNewSubPath (27.0f, row + 1.0f);
-        text.quadraticTo (34.0f, row - 1.6f, 41.5f, row);
-        glyph.cutStroke (text, 1.8f);
-    }
+    for (auto left : { true, false })
+        for (auto row : { 11.0f, 16.5f, 22.0f })
+        {
+            juce::Path text;
+            text.startNewSubPath (6.5f, row);
+            text.quadraticTo (13.5f, row - 1.6f, 20.5f, row + 1.0f);
+            if (!left)
+                text.applyTransform (juce::AffineTransform::scale (-1.0f, 1.0f).translated (51.0f, 0.0f));
+            glyph.cutStroke (text, 2.0f);
+        }
 
-    // The hand: a finger pointing up and to the left out of a closed fist, cut free of the page.
+    // A hand with its index finger raised, in front of the right-hand page: cut free of the
+    // page, then drawn, with its knuckles and thumb cut in.
     juce::Path hand;
-    hand.addRoundedRectangle (33.0f, 27.0f, 14.0f, 11.5f, 4.0f);
-    juce::Path finger;
-    finger.addRoundedRectangle (27.0f, 22.5f, 14.0f, 4.6f, 2.3f);
-    finger.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians (-30.0f), 40.0f, 25.0f));
-    hand.addPath (finger);
-    juce::Path cuff;
-    cuff.addRoundedRectangle (45.5f, 26.0f, 4.5f, 13.5f, 1.2f);
-
-    juce::Path handArea = hand;
-    handArea.addPath (cuff);
-    glyph.cutStroke (handArea, 4.0f);
-    glyph.cut (handArea);
+    hand.addRoundedRectangle (36.0f, 15.0f, 5.0f, 16.0f, 2.5f);
+    hand.addRoundedRectangle (35.0f, 25.0f, 13.5f, 14.5f, 3.5f);
+    hand.addRoundedRectangle (30.5f, 27.5f, 8.0f, 5.0f, 2.5f);
+    hand.applyTransform (juce::AffineTransform::translation (0.0f, -1.0f));
+    glyph.cutStroke (hand, 4.4f);
+    glyph.cut (hand);
     glyph.fill (hand);
-    glyph.fill (cuff);
-    glyph.cutStroke (line ({ { 38.0f, 31.0f }, { 44.0f, 31.0f } }), 1.2f);
-    glyph.cutStroke (line ({ { 38.0f, 34.5f }, { 44.0f, 34.5f } }), 1.2f);
+
+    for (auto x : { 41.3f, 44.9f })
+        glyph.cutStroke (line ({ { x, 25.5f }, { x, 29.5f } }), 1.3f);
+    glyph.cutStroke (line ({ { 35.5f, 32.2f }, { 39.5f, 32.2f } }), 1.3f);
 }
 
 // Nominal 40 x 41: a folder with its front flap a little open.

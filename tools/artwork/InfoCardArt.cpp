@@ -122,6 +122,21 @@ juce::Rectangle<float> portrait (juce::Graphics& g)
     stage.addEllipse (area.reduced (40.0f, 140.0f));
     paintSoftShape (g, stage, juce::Colour (0xff2a2420).withAlpha (0.8f), 90.0f);
     g.drawImageAt (picture, juce::roundToInt (area.getX()), juce::roundToInt (area.getY()));
+
+    // The picture's own vignette is narrow for this size: fade its sides and foot into the card.
+    constexpr float fade = 70.0f;
+    for (auto left : { true, false })
+    {
+        const auto edge = left ? area.getX() : area.getRight();
+        juce::ColourGradient side (juce::Colours::black, edge, 0.0f, juce::Colours::transparentBlack,
+                                   edge + (left ? fade : -fade), 0.0f, false);
+        g.setGradientFill (side);
+        g.fillRect (area.withWidth (fade).withX (left ? edge : edge - fade));
+    }
+    juce::ColourGradient foot (juce::Colours::transparentBlack, 0.0f, area.getBottom() - fade, juce::Colours::black,
+                               0.0f, area.getBottom(), false);
+    g.setGradientFill (foot);
+    g.fillRect (area.withTop (area.getBottom() - fade));
     return area;
 }
 
@@ -156,13 +171,12 @@ void makerBlock (juce::Graphics& g, float left, float right, float top)
     g.setGradientFill (lit);
     g.fillPath (logo);
 
-    auto baseline = bounds.getBottom() + 90.0f;
+    auto baseline = bounds.getBottom() + 100.0f;
     for (const auto& l : { Line{ "WEB", siteHost() }, Line{ "MANUALS", siteHost() + "/pages/plug-in-manuals" } })
     {
-        const auto labelFont = printFont (30.0f, true, 0.2f);
-        printLeft (g, l.label, labelFont, { left, baseline }, accent.withAlpha (0.85f));
-        printLeft (g, l.text, printFont (38.0f, false, 0.02f), { left + 190.0f, baseline }, ink);
-        baseline += 62.0f;
+        printLeft (g, l.label, printFont (30.0f, true, 0.2f), { left, baseline }, accent.withAlpha (0.85f));
+        printLeft (g, l.text, printFont (34.0f, false, 0.02f), { left, baseline + 48.0f }, ink);
+        baseline += 112.0f;
     }
 }
 
