@@ -433,6 +433,25 @@ TEST_F (State, ForeignTreesAreTakenAsFarAsTheyMatch)
     EXPECT_TRUE (stateRestoredFlag (*processor));
 }
 
+// The container binds a child to the parameter whose identifier is the child's "id" as text.
+// var calls false equal to any text that reads as 0, and 0.0 equal to any text, but such a child
+// names no parameter, so every parameter it seems to name keeps its value.
+TEST_F (State, AnIdEqualToEveryNameOnlyLooselyMentionsNoParameter)
+{
+    juce::ValueTree tree ("Parameters");
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", false }, { "value", 1.0 } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", 0.0 }, { "value", 1.0 } }), nullptr);
+    tree.appendChild (paramChild ("MASTER", 1.5), nullptr);
+    restoreBytes (treeBytes (tree));
+
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 1.5f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), -3.5f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::freqTube), 845.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::qSolid), 1.23f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::mix), 0.81f);
+    EXPECT_TRUE (stateRestoredFlag (*processor));
+}
+
 TEST_F (State, TrailingBytesAfterTheTreeAreIgnored)
 {
     TestProcessor other;
