@@ -78,6 +78,12 @@ void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& blo
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
+void setAwayFromDefaults (juce::AudioProcessor& processor)
+{
+    for (const auto& spec : parameterSpecs)
+        setParameter (processor, spec.id, spec.start + 0.25f * (spec.end - spec.start));
+}
+
 juce::MemoryBlock treeBytes (const juce::ValueTree& tree)
 {
     juce::MemoryOutputStream out;

@@ -48,6 +48,10 @@ void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sample
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor);
 void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block);
 
+// Every parameter a quarter of the way up its range: away from the defaults, so a parameter that
+// is reset where it should be kept shows.
+void setAwayFromDefaults (juce::AudioProcessor& processor);
+
 // The bytes that JUCE's writer makes of a tree.
 juce::MemoryBlock treeBytes (const juce::ValueTree& tree);
 
