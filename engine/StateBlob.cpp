@@ -8,7 +8,8 @@
 //
 // Followed, because they are deterministic and cost nothing:
 // - After a property with an empty name no value is read, and nothing is set.
-// - A repeated property name replaces the earlier value and keeps the earlier place.
+// - A repeated property name goes through the same NamedValueSet::set: it keeps the earlier
+//   place and takes the later value, unless var's loose comparison calls the two equal.
 // - A child whose type name is empty (a lone zero byte) ends its parent's list of children: the
 //   parent keeps the children before it, and reading goes on with the next sibling of the
 //   parent. At the root it means no tree.
@@ -50,6 +51,8 @@ bool isContinuation (juce::uint8 byte) noexcept
     return (byte & 0xc0) == 0x80;
 }
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The text never holds
+// a zero byte: the callers end it at the first one.
 bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept
 {
     size_t i = 0;
@@ -60,9 +63,6 @@ bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept
 
         if (lead < 0x80)
         {
-            if (lead == 0)
-                return false;
-
             ++i;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -158,6 +159,49 @@ INSTANTIATE_TEST_SUITE_P (
                           .stringValue ("x")
                           .string ("a")
                           .stringValue ("later")
+                          .count (0)
+                          .block();
+                  } },
+        // var calls two doubles equal when they differ by less than epsilon, and then JUCE keeps
+        // the first. Two empty binary values were the fuzzer's first find: JUCE compares them
+        // with memcmp on null pointers.
+        BlobCase{ "RepeatedNameWithANearlyEqualOrEmptyValue",
+                  []
+                  {
+                      return BlobWriter()
+                          .string ("Parameters")
+                          .count (4)
+                          .string ("a")
+                          .doubleValue (0.5)
+                          .string ("a")
+                          .doubleValue (std::nextafter (0.5, 1.0))
+                          .string ("b")
+                          .count (1)
+                          .byte (8)
+                          .string ("b")
+                          .count (1)
+                          .byte (8)
+                          .count (0)
+                          .block();
+                  } },
+        // The fuzzer's second find: setting the name again compares text with a NaN, and JUCE
+        // turns the NaN into text through a cast to int.
+        BlobCase{ "RepeatedNameComparesTextWithNaN",
+                  []
+                  {
+                      return BlobWriter()
+                          .string ("Parameters")
+                          .count (2)
+                          .string ("a")
+                          .count (1)
+                          .byte (7)
+                          .count (1)
+                          .stringValue ("x")
+                          .string ("a")
+                          .count (1)
+                          .byte (7)
+                          .count (1)
+                          .doubleValue (std::numeric_limits<double>::quiet_NaN())
                           .count (0)
                           .block();
                   } },
@@ -522,6 +566,26 @@ INSTANTIATE_TEST_SUITE_P (
                       w.string ("value").doubleValue (2.0).count (0);
                       return w.block();
                   } },
+        BlobCase{ "IdIsNaN",
+                  []
+                  {
+                      juce::ValueTree tree ("Parameters");
+                      tree.appendChild (juce::ValueTree ("PARAM", { { "id", std::numeric_limits<double>::quiet_NaN() },
+                                                                    { "value", 1.0 } }),
+                                        nullptr);
+                      return treeBytes (tree);
+                  } },
+        // var calls false equal to every text that reads as the number 0, and 0.0 equal to every
+        // text: such an "id" names no parameter for the container, and must not for the plug-in.
+        BlobCase{ "IdIsFalseOrZero",
+                  []
+                  {
+                      juce::ValueTree tree ("Parameters");
+                      tree.appendChild (juce::ValueTree ("PARAM", { { "id", false }, { "value", 1.0 } }), nullptr);
+                      tree.appendChild (juce::ValueTree ("PARAM", { { "id", 0.0 }, { "value", 1.0 } }), nullptr);
+                      tree.appendChild (juce::ValueTree ("PARAM", { { "id", "MASTER" }, { "value", 1.5 } }), nullptr);
+                      return treeBytes (tree);
+                  } },
         BlobCase{ "TwoChildrenForTrim",
                   []
                   {
@@ -531,3 +595,33 @@ INSTANTIATE_TEST_SUITE_P (
                       return treeBytes (tree);
                   } }),
     nameOf<BlobCase>);
+
+// The fuzzers' corpus, found faults included, replayed on every test run: each blob that the
+// reader accepts reads as JUCE reads it and survives a round trip through two processors.
+TEST (StateReaderCorpus, EveryAcceptedBlobAgreesWithJuceAndSurvivesARoundTrip)
+{
+    const juce::File corpus (QUENDREL_STATE_CORPUS);
+    const auto files = corpus.findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (files.isEmpty());
+
+    TestProcessor first, second;
+    setAwayFromDefaults (*first);
+    const auto baseline = stateOf (*first);
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (file.loadFileAsData (blob));
+
+        const auto ours = readBlob (blob);
+        if (ours.isValid())
+        {
+            EXPECT_EQ (differenceFromJuceReader (ours, blob.getData(), blob.getSize()), "");
+        }
+
+        restoreState (*first, baseline);
+        restoreState (*second, baseline);
+        EXPECT_EQ (roundTripDifference (*first, *second, blob.getData(), blob.getSize()), "");
+    }
+}
