@@ -17,14 +17,6 @@ bool isOn (const std::atomic<float>& switchValue) noexcept
     return switchValue.load (std::memory_order_relaxed) != 0.0f;
 }
 
-float peakOf (const juce::AudioBuffer<float>& buffer)
-{
-    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
-        return 0.0f;
-
-    return buffer.getMagnitude (0, buffer.getNumSamples());
-}
-
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 
@@ -69,16 +61,6 @@ PresetFolders PresetFolders::standard()
                  .getChildFile ("Quendrel")
                  .getChildFile ("User") };
 }
-
-struct PluginAudioProcessor::PathStages
-{
-    juce::AudioBuffer<float>& work;
-    void (Preamps::*preamp) (juce::AudioBuffer<float>&);
-    void (Filters::*filter) (juce::AudioBuffer<float>&);
-    std::atomic<float>& outputGain;
-    LevelIndex inputLevel;
-    LevelIndex outputLevel;
-};
 
 PluginAudioProcessor::PluginAudioProcessor()
     : PluginAudioProcessor (PresetFolders::standard())
@@ -147,9 +129,6 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
                                        static_cast<juce::uint32> (numChannels) };
     filters.prepare (spec);
 
-    tubeBuffer.setSize (numChannels, samplesPerBlock);
-    solidBuffer.setSize (numChannels, samplesPerBlock);
-
     for (auto& level : levels)
         level.store (0.0f, std::memory_order_relaxed);
 }
@@ -166,24 +145,237 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     return layouts.getMainInputChannelSet() == output;
 }
 
-void PluginAudioProcessor::processPath (const PathStages& path, const juce::AudioBuffer<float>& input)
+namespace
 {
-    path.work.makeCopyOf (input, true);
-    (preamps.*path.preamp) (path.work);
-    setLevel (path.inputLevel, peakOf (path.work));
-    (filters.*path.filter) (path.work);
-    path.work.applyGain (path.outputGain.load (std::memory_order_relaxed));
-    setLevel (path.outputLevel, peakOf (path.work));
+enum class Route
+{
+    blend,
+    tubeAlone,
+    solidAlone
+};
+
+// A gain applied the way AudioBuffer::applyGain applies it: 1 leaves the samples as they are
+// (x * 1 is x), 0 clears them to +0, anything else multiplies.
+struct BufferGain
+{
+    explicit BufferGain (float gain) noexcept
+        : factor (Float4::broadcast (gain))
+        , keep (Float4::notEqual (factor, Float4::broadcast (0.0f)))
+    {
+    }
+
+    Float4 operator() (Float4 x) const noexcept { return Float4::bitAnd (x * factor, keep); }
+
+    Float4 factor, keep;
+};
+
+struct BlockGains
+{
+    BufferGain tubeOutput, solidOutput;
+    Float4 tubeShare, solidShare;
+    Float4 fixed;
+    BufferGain master;
+};
+
+// Running peaks, lane by lane.
+struct Peaks
+{
+    Float4 inTube = Float4::broadcast (0.0f), inSolid = inTube, outTube = inTube, outSolid = inTube, outMaster = inTube;
+
+    static void raise (Float4& peak, Float4 a, Float4 b) noexcept
+    {
+        peak = Float4::max (Float4::max (Float4::abs (a), Float4::abs (b)), peak);
+    }
+
+    static float largest (Float4 peak) noexcept
+    {
+        return juce::jmax (peak.lane (0), peak.lane (1), peak.lane (2), peak.lane (3));
+    }
+};
+
+// One or two channels of the host's buffer, processed in place. A single channel runs as a
+// pair of itself: both lanes compute the same samples and only the first is kept.
+struct ChannelPair
+{
+    float* left;
+    float* right;
+    bool single;
+};
+
+// The whole chain of one channel pair, four samples at a time: both preamps on each channel,
+// the input peaks, then the four filter recursions side by side (one lane each, after a 4x4
+// transpose), then output gains, output peaks, blend or solo, the fixed gain, the master gain
+// and the master peak. Every sample goes through the same operations in the same order as in
+// the stage-by-stage chain, so the output is the same bit for bit; only independent work is
+// interleaved. The filter finishes a run every 16 samples from the block's start, as the
+// stage-by-stage filter did.
+template <Route route, bool filtered>
+void runChain (ChannelPair pair, int numSamples, const BlockGains& gains, Preamps& preamps, Filters::Lanes& lanes,
+               Float4 writtenLanes, Peaks& peaks) noexcept
+{
+    constexpr bool tubeRuns = route != Route::solidAlone;
+    constexpr bool solidRuns = route != Route::tubeAlone;
+    const auto zero = Float4::broadcast (0.0f);
+
+    auto filter = lanes;
+
+    if (pair.single)
+    {
+        // The second lane of each path shadows the first.
+        filter.state1 = Float4::lanes (filter.state1.lane (0), filter.state1.lane (0), filter.state1.lane (2),
+                                       filter.state1.lane (2));
+        filter.state2 = Float4::lanes (filter.state2.lane (0), filter.state2.lane (0), filter.state2.lane (2),
+                                       filter.state2.lane (2));
+    }
+
+    for (int runStart = 0; runStart < numSamples; runStart += Filters::runLength)
+    {
+        const auto runEnd = juce::jmin (runStart + Filters::runLength, numSamples);
+
+        for (int i = runStart; i < runEnd; i += 4)
+        {
+            const auto count = juce::jmin (4, runEnd - i);
+            Float4 left, right;
+
+            if (count == 4)
+            {
+                left = Float4::load (pair.left + i);
+                right = Float4::load (pair.right + i);
+            }
+            else
+            {
+                float paddedLeft[4] = {}, paddedRight[4] = {};
+                std::copy (pair.left + i, pair.left + i + count, paddedLeft);
+                std::copy (pair.right + i, pair.right + i + count, paddedRight);
+                left = Float4::load (paddedLeft);
+                right = Float4::load (paddedRight);
+            }
+
+            Preamps::Drives drives;
+            preamps.readDrives (count, drives);
+
+            // Padding lanes hold 0, which both curves map to 0: they never raise a peak.
+            auto tubeLeft = zero, tubeRight = zero, solidLeft = zero, solidRight = zero;
+
+            if constexpr (tubeRuns)
+            {
+                tubeLeft = Preamps::tubeCurve ((drives.tubeInput * left) * drives.trim);
+                tubeRight = Preamps::tubeCurve ((drives.tubeInput * right) * drives.trim);
+                Peaks::raise (peaks.inTube, tubeLeft, tubeRight);
+            }
+
+            if constexpr (solidRuns)
+            {
+                solidLeft = Preamps::solidCurve (drives.negatedSolidK, left);
+                solidRight = Preamps::solidCurve (drives.negatedSolidK, right);
+                Peaks::raise (peaks.inSolid, solidLeft, solidRight);
+            }
+
+            if constexpr (filtered)
+            {
+                // Rows of four samples per channel become one vector per sample with the four
+                // recursions' inputs; padding samples stay 0 and are not filtered.
+                Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
+
+                if (count == 4)
+                {
+                    tubeLeft = filter.step (tubeLeft);
+                    tubeRight = filter.step (tubeRight);
+                    solidLeft = filter.step (solidLeft);
+                    solidRight = filter.step (solidRight);
+                }
+                else
+                {
+                    Float4* samples[] = { &tubeLeft, &tubeRight, &solidLeft, &solidRight };
+
+                    for (int j = 0; j < count; ++j)
+                        *samples[j] = filter.step (*samples[j]);
+                }
+
+                Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
+            }
+
+            Float4 outLeft, outRight;
+
+            if constexpr (route == Route::blend)
+            {
+                tubeLeft = gains.tubeOutput (tubeLeft);
+                tubeRight = gains.tubeOutput (tubeRight);
+                solidLeft = gains.solidOutput (solidLeft);
+                solidRight = gains.solidOutput (solidRight);
+                Peaks::raise (peaks.outTube, tubeLeft, tubeRight);
+                Peaks::raise (peaks.outSolid, solidLeft, solidRight);
+                outLeft = tubeLeft * gains.tubeShare + solidLeft * gains.solidShare;
+                outRight = tubeRight * gains.tubeShare + solidRight * gains.solidShare;
+            }
+            else if constexpr (route == Route::tubeAlone)
+            {
+                outLeft = gains.tubeOutput (tubeLeft);
+                outRight = gains.tubeOutput (tubeRight);
+                Peaks::raise (peaks.outTube, outLeft, outRight);
+            }
+            else
+            {
+                outLeft = gains.solidOutput (solidLeft);
+                outRight = gains.solidOutput (solidRight);
+                Peaks::raise (peaks.outSolid, outLeft, outRight);
+            }
+
+            outLeft = gains.master (outLeft * gains.fixed);
+            outRight = gains.master (outRight * gains.fixed);
+            Peaks::raise (peaks.outMaster, outLeft, outRight);
+
+            if (count == 4)
+            {
+                outLeft.store (pair.left + i);
+                if (!pair.single)
+                    outRight.store (pair.right + i);
+            }
+            else
+            {
+                float padded[4];
+                outLeft.store (padded);
+                std::copy (padded, padded + count, pair.left + i);
+
+                if (!pair.single)
+                {
+                    outRight.store (padded);
+                    std::copy (padded, padded + count, pair.right + i);
+                }
+            }
+        }
+
+        if constexpr (filtered)
+            filter.snapToZero();
+    }
+
+    if constexpr (filtered)
+    {
+        lanes.state1 = Float4::select (writtenLanes, filter.state1, lanes.state1);
+        lanes.state2 = Float4::select (writtenLanes, filter.state2, lanes.state2);
+    }
 }
+
+template <Route route>
+void runChain (ChannelPair pair, bool filtered, int numSamples, const BlockGains& gains, Preamps& preamps,
+               Filters::Lanes& lanes, Float4 writtenLanes, Peaks& peaks) noexcept
+{
+    if (filtered)
+        runChain<route, true> (pair, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+    else
+        runChain<route, false> (pair, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+}
+} // namespace
 
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
 
-    for (auto channel = getTotalNumInputChannels();
-         channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+    for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), numChannels);
+         ++channel)
         buffer.clear (channel, 0, numSamples);
 
     const auto tubeSoloOn = isOn (tubeSolo);
@@ -192,44 +384,69 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (!isOn (power))
         return;
 
-    const PathStages tubePath{ tubeBuffer, &Preamps::tubePreamp, &Filters::processTubeFilter,
-                               outputTube, inTubeLevel,          outTubeLevel };
-    const PathStages solidPath{ solidBuffer, &Preamps::solidPreamp, &Filters::processSolidFilter,
-                                outputSolid, inSolidLevel,          outSolidLevel };
+    const auto route = tubeSoloOn == solidSoloOn ? Route::blend : tubeSoloOn ? Route::tubeAlone : Route::solidAlone;
+    const auto tubeRuns = route != Route::solidAlone;
+    const auto solidRuns = route != Route::tubeAlone;
 
-    if (tubeSoloOn != solidSoloOn)
+    if (tubeRuns)
+        filters.renewTubeCoefficients();
+    if (solidRuns)
+        filters.renewSolidCoefficients();
+
+    const auto m = mix.load (std::memory_order_relaxed);
+    const BlockGains gains{ BufferGain (outputTube.load (std::memory_order_relaxed)),
+                            BufferGain (outputSolid.load (std::memory_order_relaxed)),
+                            Float4::broadcast (1.0f - m),
+                            Float4::broadcast (m),
+                            Float4::broadcast (fixedGain),
+                            BufferGain (master.load (std::memory_order_relaxed)) };
+
+    // A buffer flagged clear holds silence; its memory is made to say so before it is read.
+    if (buffer.hasBeenCleared())
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
+
+    Peaks peaks;
+    const auto filteredChannels = juce::jmin (filters.getFilteredChannels(), numChannels);
+    const auto mask = [] (bool on) { return on ? 1.0f : 0.0f; };
+
+    // Channels that have a filter state come first, as one pair or one single channel; any
+    // channels after them (only a misbehaving host sends those) pass their filters by.
+    for (int first = 0; first < numChannels;)
     {
-        const auto& soloed = tubeSoloOn ? tubePath : solidPath;
-        const auto& silent = tubeSoloOn ? solidPath : tubePath;
+        const auto filtered = first < filteredChannels;
+        const auto single = (filtered ? filteredChannels : numChannels) - first == 1;
+        const ChannelPair pair{ buffer.getWritePointer (first), buffer.getWritePointer (single ? first : first + 1),
+                                single };
 
-        processPath (soloed, buffer);
-        setLevel (silent.inputLevel, 0.0f);
-        setLevel (silent.outputLevel, 0.0f);
+        // The recursions of a path that does not run this block, and a single channel's
+        // shadow lanes, keep their state.
+        const auto writtenLanes = Float4::notEqual (
+            Float4::lanes (mask (tubeRuns), mask (tubeRuns && !single), mask (solidRuns), mask (solidRuns && !single)),
+            Float4::broadcast (0.0f));
+        auto& lanes = filters.getLanes();
 
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            buffer.copyFrom (channel, 0, soloed.work, channel, 0, numSamples);
-    }
-    else
-    {
-        processPath (tubePath, buffer);
-        processPath (solidPath, buffer);
-
-        const auto m = mix.load (std::memory_order_relaxed);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        switch (route)
         {
-            const auto* tube = tubeBuffer.getReadPointer (channel);
-            const auto* solid = solidBuffer.getReadPointer (channel);
-            auto* out = buffer.getWritePointer (channel);
-
-            for (int i = 0; i < numSamples; ++i)
-                out[i] = tube[i] * (1.0f - m) + solid[i] * m;
+        case Route::blend:
+            runChain<Route::blend> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+            break;
+        case Route::tubeAlone:
+            runChain<Route::tubeAlone> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+            break;
+        case Route::solidAlone:
+            runChain<Route::solidAlone> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+            break;
         }
+
+        first += single ? 1 : 2;
     }
 
-    buffer.applyGain (fixedGain);
-    buffer.applyGain (master.load (std::memory_order_relaxed));
-    setLevel (outMasterLevel, peakOf (buffer));
+    setLevel (inTubeLevel, tubeRuns ? Peaks::largest (peaks.inTube) : 0.0f);
+    setLevel (inSolidLevel, solidRuns ? Peaks::largest (peaks.inSolid) : 0.0f);
+    setLevel (outTubeLevel, tubeRuns ? Peaks::largest (peaks.outTube) : 0.0f);
+    setLevel (outSolidLevel, solidRuns ? Peaks::largest (peaks.outSolid) : 0.0f);
+    setLevel (outMasterLevel, Peaks::largest (peaks.outMaster));
 }
 
 float PluginAudioProcessor::getLevel (const juce::String& levelName) const

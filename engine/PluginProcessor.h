@@ -77,9 +77,6 @@ private:
         numLevels
     };
 
-    struct PathStages;
-
-    void processPath (const PathStages& path, const juce::AudioBuffer<float>& input);
     void setLevel (LevelIndex index, float value) noexcept { levels[index].store (value, std::memory_order_relaxed); }
 
     PresetFolders presetFolders;
@@ -88,8 +85,6 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    juce::AudioBuffer<float> tubeBuffer;
-    juce::AudioBuffer<float> solidBuffer;
     Filters filters;
     Preamps preamps;
     std::array<std::atomic<float>, numLevels> levels{};
