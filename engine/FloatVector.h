@@ -12,6 +12,12 @@
 #define QUENDREL_FLOAT_VECTOR_SSE2 0
 #endif
 
+#if defined(__GNUC__)
+#define QUENDREL_ALWAYS_INLINE __attribute__ ((always_inline))
+#else
+#define QUENDREL_ALWAYS_INLINE
+#endif
+
 // Four floats processed side by side. SSE2 is the x86-64 baseline, so the plug-in needs no
 // run-time dispatch; elsewhere the same operations run lane by lane. Every operation is the
 // single IEEE operation its scalar counterpart performs, so a lane computes exactly what a

@@ -202,6 +202,15 @@ struct ChannelPair
     bool single;
 };
 
+// Four consecutive samples of a channel pair after both preamps: one vector per channel
+// and path, or, once transposed for the filters, one vector per sample holding the four
+// recursions' inputs.
+struct SaturatedSamples
+{
+    Float4 rows[4];
+    int count;
+};
+
 // The whole chain of one channel pair, four samples at a time: both preamps on each channel,
 // the input peaks, then the four filter recursions side by side (one lane each, after a 4x4
 // transpose), then output gains, output peaks, blend or solo, the fixed gain, the master gain
@@ -209,10 +218,18 @@ struct ChannelPair
 // the stage-by-stage chain, so the output is the same bit for bit; only independent work is
 // interleaved. The filter finishes a run every 16 samples from the block's start, as the
 // stage-by-stage filter did.
+//
+// The recursions are one long chain of dependent operations, while the preamps are much
+// work with no dependence between samples. The preamps of the next four samples are computed
+// before the recursions of the current four so the processor has that independent work at
+// hand while it waits on the chain.
 template <Route route, bool filtered>
-void runChain (ChannelPair pair, int numSamples, const BlockGains& gains, Preamps& preamps, Filters::Lanes& lanes,
-               Float4 writtenLanes, Peaks& peaks) noexcept
+void runChain (ChannelPair pair, int numSamples, const BlockGains& blockGains, Preamps& preamps, Filters::Lanes& lanes,
+               Float4 writtenLanes, Peaks& blockPeaks) noexcept
 {
+    // Local copies: stores of output samples could otherwise alias them and force reloads.
+    const auto gains = blockGains;
+    auto peaks = blockPeaks;
     constexpr bool tubeRuns = route != Route::solidAlone;
     constexpr bool solidRuns = route != Route::tubeAlone;
     const auto zero = Float4::broadcast (0.0f);
@@ -228,126 +245,154 @@ void runChain (ChannelPair pair, int numSamples, const BlockGains& gains, Preamp
                                        filter.state2.lane (2));
     }
 
-    for (int runStart = 0; runStart < numSamples; runStart += Filters::runLength)
+    const auto saturate = [&] (int start) noexcept QUENDREL_ALWAYS_INLINE
     {
-        const auto runEnd = juce::jmin (runStart + Filters::runLength, numSamples);
+        SaturatedSamples samples;
+        samples.count = juce::jmin (4, numSamples - start);
+        Float4 left, right;
 
-        for (int i = runStart; i < runEnd; i += 4)
+        if (samples.count == 4)
         {
-            const auto count = juce::jmin (4, runEnd - i);
-            Float4 left, right;
+            left = Float4::load (pair.left + start);
+            right = Float4::load (pair.right + start);
+        }
+        else
+        {
+            float paddedLeft[4] = {}, paddedRight[4] = {};
+            std::copy (pair.left + start, pair.left + start + samples.count, paddedLeft);
+            std::copy (pair.right + start, pair.right + start + samples.count, paddedRight);
+            left = Float4::load (paddedLeft);
+            right = Float4::load (paddedRight);
+        }
 
-            if (count == 4)
+        Preamps::Drives drives;
+        preamps.readDrives (samples.count, drives);
+
+        // Padding lanes hold 0, which both curves map to 0: they never raise a peak.
+        auto& [tubeLeft, tubeRight, solidLeft, solidRight] = samples.rows;
+        tubeLeft = tubeRight = solidLeft = solidRight = zero;
+
+        if constexpr (tubeRuns)
+        {
+            tubeLeft = Preamps::tubeCurve ((drives.tubeInput * left) * drives.trim);
+            tubeRight = Preamps::tubeCurve ((drives.tubeInput * right) * drives.trim);
+            Peaks::raise (peaks.inTube, tubeLeft, tubeRight);
+        }
+
+        if constexpr (solidRuns)
+        {
+            solidLeft = Preamps::solidCurve (drives.negatedSolidK, left);
+            solidRight = Preamps::solidCurve (drives.negatedSolidK, right);
+            Peaks::raise (peaks.inSolid, solidLeft, solidRight);
+        }
+
+        // Rows of four samples per channel become one vector per sample with the four
+        // recursions' inputs; padding samples stay 0.
+        if constexpr (filtered)
+            Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
+
+        return samples;
+    };
+
+    const auto finish = [&] (SaturatedSamples samples, int start) noexcept QUENDREL_ALWAYS_INLINE
+    {
+        auto& [tubeLeft, tubeRight, solidLeft, solidRight] = samples.rows;
+
+        if constexpr (filtered)
+        {
+            if (samples.count == 4)
             {
-                left = Float4::load (pair.left + i);
-                right = Float4::load (pair.right + i);
+                tubeLeft = filter.step (tubeLeft);
+                tubeRight = filter.step (tubeRight);
+                solidLeft = filter.step (solidLeft);
+                solidRight = filter.step (solidRight);
             }
             else
             {
-                float paddedLeft[4] = {}, paddedRight[4] = {};
-                std::copy (pair.left + i, pair.left + i + count, paddedLeft);
-                std::copy (pair.right + i, pair.right + i + count, paddedRight);
-                left = Float4::load (paddedLeft);
-                right = Float4::load (paddedRight);
+                for (int j = 0; j < samples.count; ++j)
+                    samples.rows[j] = filter.step (samples.rows[j]);
             }
 
-            Preamps::Drives drives;
-            preamps.readDrives (count, drives);
+            Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
+        }
 
-            // Padding lanes hold 0, which both curves map to 0: they never raise a peak.
-            auto tubeLeft = zero, tubeRight = zero, solidLeft = zero, solidRight = zero;
+        Float4 outLeft, outRight;
 
-            if constexpr (tubeRuns)
+        if constexpr (route == Route::blend)
+        {
+            tubeLeft = gains.tubeOutput (tubeLeft);
+            tubeRight = gains.tubeOutput (tubeRight);
+            solidLeft = gains.solidOutput (solidLeft);
+            solidRight = gains.solidOutput (solidRight);
+            Peaks::raise (peaks.outTube, tubeLeft, tubeRight);
+            Peaks::raise (peaks.outSolid, solidLeft, solidRight);
+            outLeft = tubeLeft * gains.tubeShare + solidLeft * gains.solidShare;
+            outRight = tubeRight * gains.tubeShare + solidRight * gains.solidShare;
+        }
+        else if constexpr (route == Route::tubeAlone)
+        {
+            outLeft = gains.tubeOutput (tubeLeft);
+            outRight = gains.tubeOutput (tubeRight);
+            Peaks::raise (peaks.outTube, outLeft, outRight);
+        }
+        else
+        {
+            outLeft = gains.solidOutput (solidLeft);
+            outRight = gains.solidOutput (solidRight);
+            Peaks::raise (peaks.outSolid, outLeft, outRight);
+        }
+
+        // Padding samples come out as 0 here too: every gain maps 0 to 0.
+        outLeft = gains.master (outLeft * gains.fixed);
+        outRight = gains.master (outRight * gains.fixed);
+        Peaks::raise (peaks.outMaster, outLeft, outRight);
+
+        if (samples.count == 4)
+        {
+            outLeft.store (pair.left + start);
+            if (!pair.single)
+                outRight.store (pair.right + start);
+        }
+        else
+        {
+            float padded[4];
+            outLeft.store (padded);
+            std::copy (padded, padded + samples.count, pair.left + start);
+
+            if (!pair.single)
             {
-                tubeLeft = Preamps::tubeCurve ((drives.tubeInput * left) * drives.trim);
-                tubeRight = Preamps::tubeCurve ((drives.tubeInput * right) * drives.trim);
-                Peaks::raise (peaks.inTube, tubeLeft, tubeRight);
-            }
-
-            if constexpr (solidRuns)
-            {
-                solidLeft = Preamps::solidCurve (drives.negatedSolidK, left);
-                solidRight = Preamps::solidCurve (drives.negatedSolidK, right);
-                Peaks::raise (peaks.inSolid, solidLeft, solidRight);
-            }
-
-            if constexpr (filtered)
-            {
-                // Rows of four samples per channel become one vector per sample with the four
-                // recursions' inputs; padding samples stay 0 and are not filtered.
-                Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
-
-                if (count == 4)
-                {
-                    tubeLeft = filter.step (tubeLeft);
-                    tubeRight = filter.step (tubeRight);
-                    solidLeft = filter.step (solidLeft);
-                    solidRight = filter.step (solidRight);
-                }
-                else
-                {
-                    Float4* samples[] = { &tubeLeft, &tubeRight, &solidLeft, &solidRight };
-
-                    for (int j = 0; j < count; ++j)
-                        *samples[j] = filter.step (*samples[j]);
-                }
-
-                Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
-            }
-
-            Float4 outLeft, outRight;
-
-            if constexpr (route == Route::blend)
-            {
-                tubeLeft = gains.tubeOutput (tubeLeft);
-                tubeRight = gains.tubeOutput (tubeRight);
-                solidLeft = gains.solidOutput (solidLeft);
-                solidRight = gains.solidOutput (solidRight);
-                Peaks::raise (peaks.outTube, tubeLeft, tubeRight);
-                Peaks::raise (peaks.outSolid, solidLeft, solidRight);
-                outLeft = tubeLeft * gains.tubeShare + solidLeft * gains.solidShare;
-                outRight = tubeRight * gains.tubeShare + solidRight * gains.solidShare;
-            }
-            else if constexpr (route == Route::tubeAlone)
-            {
-                outLeft = gains.tubeOutput (tubeLeft);
-                outRight = gains.tubeOutput (tubeRight);
-                Peaks::raise (peaks.outTube, outLeft, outRight);
-            }
-            else
-            {
-                outLeft = gains.solidOutput (solidLeft);
-                outRight = gains.solidOutput (solidRight);
-                Peaks::raise (peaks.outSolid, outLeft, outRight);
-            }
-
-            outLeft = gains.master (outLeft * gains.fixed);
-            outRight = gains.master (outRight * gains.fixed);
-            Peaks::raise (peaks.outMaster, outLeft, outRight);
-
-            if (count == 4)
-            {
-                outLeft.store (pair.left + i);
-                if (!pair.single)
-                    outRight.store (pair.right + i);
-            }
-            else
-            {
-                float padded[4];
-                outLeft.store (padded);
-                std::copy (padded, padded + count, pair.left + i);
-
-                if (!pair.single)
-                {
-                    outRight.store (padded);
-                    std::copy (padded, padded + count, pair.right + i);
-                }
+                outRight.store (padded);
+                std::copy (padded, padded + samples.count, pair.right + start);
             }
         }
 
         if constexpr (filtered)
-            filter.snapToZero();
+            if ((start + 4) % Filters::runLength == 0 || start + 4 >= numSamples)
+                filter.snapToZero();
+    };
+
+    if (numSamples > 0)
+    {
+        auto current = saturate (0);
+
+        for (int start = 0; start < numSamples; start += 4)
+        {
+            const auto nextStart = start + 4;
+
+            if (nextStart < numSamples)
+            {
+                const auto next = saturate (nextStart);
+                finish (current, start);
+                current = next;
+            }
+            else
+            {
+                finish (current, start);
+            }
+        }
     }
+
+    blockPeaks = peaks;
 
     if constexpr (filtered)
     {

@@ -11,27 +11,12 @@ std::atomic<float>& parameterValue (juce::AudioProcessorValueTreeState& apvts, c
     return *value;
 }
 
-juce::uint32 bitsOf (const std::atomic<float>& parameter) noexcept
-{
-    const auto value = parameter.load (std::memory_order_relaxed);
-    juce::uint32 bits;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return bits;
-}
-
 float gainOfBits (juce::uint32 bits) noexcept
 {
     float decibels;
     std::memcpy (&decibels, &bits, sizeof (decibels));
     return juce::Decibels::decibelsToGain (decibels);
 }
-
-enum DriveIndex
-{
-    tubeInputDrive,
-    solidInputDrive,
-    trimDrive
-};
 
 // Runs a four-lane stage over every channel of a buffer, padding the last few samples.
 template <typename Stage> void runOverBuffer (juce::AudioBuffer<float>& buffer, Stage&& stage)
@@ -91,51 +76,33 @@ Preamps::Gains Preamps::gainsFor (const juce::uint32 (&bits)[3]) noexcept
     return { gainOfBits (bits[tubeInputDrive]), trimGain, gainOfBits (bits[solidInputDrive]) * trimGain + 1.0f };
 }
 
-void Preamps::readDrives (int count, Drives& drives) noexcept
+void Preamps::readChangedDrives (int count, const juce::uint32 (&bits)[4][3], Drives& drives) noexcept
 {
-    juce::uint32 bits[4][3];
-    juce::uint32 changed = 0;
+    // A drive moved within these samples: each sample gets the gains of its own reading,
+    // converted again only where the bits differ from the sample before.
+    float tubeInput[4], trimGain[4], negatedK[4];
+    const juce::uint32* convertedBits = nullptr;
+    Gains gains{};
 
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < 4; ++i)
     {
-        bits[i][tubeInputDrive] = bitsOf (inputTube);
-        bits[i][solidInputDrive] = bitsOf (inputSolid);
-        bits[i][trimDrive] = bitsOf (trim);
-        changed |= (bits[i][tubeInputDrive] ^ lastBits[tubeInputDrive]) |
-                   (bits[i][solidInputDrive] ^ lastBits[solidInputDrive]) | (bits[i][trimDrive] ^ lastBits[trimDrive]);
-    }
+        const auto& sampleBits = bits[juce::jmin (i, count - 1)];
 
-    if (changed != 0)
-    {
-        // A drive moved within these samples: each sample gets the gains of its own reading,
-        // converted again only where the bits differ from the sample before.
-        float tubeInput[4], trimGain[4], negatedK[4];
-        const juce::uint32* convertedBits = nullptr;
-        Gains gains{};
-
-        for (int i = 0; i < 4; ++i)
+        if (convertedBits == nullptr || !std::equal (std::begin (sampleBits), std::end (sampleBits), convertedBits))
         {
-            const auto& sampleBits = bits[juce::jmin (i, count - 1)];
-
-            if (convertedBits == nullptr || !std::equal (std::begin (sampleBits), std::end (sampleBits), convertedBits))
-            {
-                gains = gainsFor (sampleBits);
-                convertedBits = sampleBits;
-            }
-
-            tubeInput[i] = gains.tubeInput;
-            trimGain[i] = gains.trim;
-            negatedK[i] = -gains.solidK;
+            gains = gainsFor (sampleBits);
+            convertedBits = sampleBits;
         }
 
-        std::copy (std::begin (bits[count - 1]), std::end (bits[count - 1]), lastBits);
-        lastDrives = { Float4::broadcast (tubeInput[count - 1]), Float4::broadcast (trimGain[count - 1]),
-                       Float4::broadcast (negatedK[count - 1]) };
-        drives = { Float4::load (tubeInput), Float4::load (trimGain), Float4::load (negatedK) };
-        return;
+        tubeInput[i] = gains.tubeInput;
+        trimGain[i] = gains.trim;
+        negatedK[i] = -gains.solidK;
     }
 
-    drives = lastDrives;
+    std::copy (std::begin (bits[count - 1]), std::end (bits[count - 1]), lastBits);
+    lastDrives = { Float4::broadcast (tubeInput[count - 1]), Float4::broadcast (trimGain[count - 1]),
+                   Float4::broadcast (negatedK[count - 1]) };
+    drives = { Float4::load (tubeInput), Float4::load (trimGain), Float4::load (negatedK) };
 }
 
 void Preamps::tubePreamp (juce::AudioBuffer<float>& buffer)

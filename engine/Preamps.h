@@ -62,9 +62,45 @@ public:
 
     // Reads the three drive parameters once for each of the next `count` samples (1 to 4).
     // While none changes, this is a few loads and a comparison per sample.
-    void readDrives (int count, Drives& drives) noexcept;
+    void readDrives (int count, Drives& drives) noexcept
+    {
+        juce::uint32 bits[4][3];
+        juce::uint32 changed = 0;
+
+        for (int i = 0; i < count; ++i)
+        {
+            bits[i][tubeInputDrive] = bitsOf (inputTube);
+            bits[i][solidInputDrive] = bitsOf (inputSolid);
+            bits[i][trimDrive] = bitsOf (trim);
+            changed |= (bits[i][tubeInputDrive] ^ lastBits[tubeInputDrive]) |
+                       (bits[i][solidInputDrive] ^ lastBits[solidInputDrive]) |
+                       (bits[i][trimDrive] ^ lastBits[trimDrive]);
+        }
+
+        if (changed != 0)
+            readChangedDrives (count, bits, drives);
+        else
+            drives = lastDrives;
+    }
 
 private:
+    enum DriveIndex
+    {
+        tubeInputDrive,
+        solidInputDrive,
+        trimDrive
+    };
+
+    static juce::uint32 bitsOf (const std::atomic<float>& parameter) noexcept
+    {
+        const auto value = parameter.load (std::memory_order_relaxed);
+        juce::uint32 bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return bits;
+    }
+
+    void readChangedDrives (int count, const juce::uint32 (&bits)[4][3], Drives& drives) noexcept;
+
     struct Gains
     {
         float tubeInput, trim, solidK;
