@@ -117,6 +117,16 @@ struct Float4
         return { _mm_movehl_ps (b.v, a.v) };
     }
 
+    // {a0, a2, b0, b2} and {a1, a3, b1, b3}
+    static Float4 evenLanes (Float4 a, Float4 b) noexcept
+    {
+        return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (2, 0, 2, 0)) };
+    }
+    static Float4 oddLanes (Float4 a, Float4 b) noexcept
+    {
+        return { _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 3, 1)) };
+    }
+
     float lane (int i) const noexcept
     {
         alignas (16) float values[4];

@@ -155,12 +155,12 @@ enum class Route
 };
 
 // A gain applied the way AudioBuffer::applyGain applies it: 1 leaves the samples as they are
-// (x * 1 is x), 0 clears them to +0, anything else multiplies.
+// (x * 1 is x), 0 clears them to +0, anything else multiplies. Lanes may hold different gains.
 struct BufferGain
 {
-    explicit BufferGain (float gain) noexcept
-        : factor (Float4::broadcast (gain))
-        , keep (Float4::notEqual (factor, Float4::broadcast (0.0f)))
+    explicit BufferGain (Float4 gains) noexcept
+        : factor (gains)
+        , keep (Float4::notEqual (gains, Float4::broadcast (0.0f)))
     {
     }
 
@@ -169,28 +169,30 @@ struct BufferGain
     Float4 factor, keep;
 };
 
+// Per-block gains. The path gain and the blend shares are laid out like a filter vector: tube
+// left and right, then solid-state left and right.
 struct BlockGains
 {
-    BufferGain tubeOutput, solidOutput;
-    Float4 tubeShare, solidShare;
+    BufferGain pathOutput;
+    Float4 shares;
     Float4 fixed;
     BufferGain master;
 };
 
-// Running peaks, lane by lane.
+// Running peaks, lane by lane: the path peaks in filter-vector lanes, the master peak in lanes
+// of interleaved left and right samples.
 struct Peaks
 {
-    Float4 inTube = Float4::broadcast (0.0f), inSolid = inTube, outTube = inTube, outSolid = inTube, outMaster = inTube;
+    Float4 in = Float4::broadcast (0.0f), out = in, master = in;
 
-    static void raise (Float4& peak, Float4 a, Float4 b) noexcept
-    {
-        peak = Float4::max (Float4::max (Float4::abs (a), Float4::abs (b)), peak);
-    }
+    static void raise (Float4& peak, Float4 x) noexcept { peak = Float4::max (Float4::abs (x), peak); }
 
     static float largest (Float4 peak) noexcept
     {
         return juce::jmax (peak.lane (0), peak.lane (1), peak.lane (2), peak.lane (3));
     }
+    static float tube (Float4 peak) noexcept { return juce::jmax (peak.lane (0), peak.lane (1)); }
+    static float solid (Float4 peak) noexcept { return juce::jmax (peak.lane (2), peak.lane (3)); }
 };
 
 // One or two channels of the host's buffer, processed in place. A single channel runs as a
@@ -202,22 +204,21 @@ struct ChannelPair
     bool single;
 };
 
-// Four consecutive samples of a channel pair after both preamps: one vector per channel
-// and path, or, once transposed for the filters, one vector per sample holding the four
-// recursions' inputs.
+// Four consecutive samples of a channel pair after both preamps, one vector per sample with
+// the four recursions' inputs (tube left, tube right, solid left, solid right).
 struct SaturatedSamples
 {
-    Float4 rows[4];
+    Float4 frames[4];
     int count;
 };
 
 // The whole chain of one channel pair, four samples at a time: both preamps on each channel,
-// the input peaks, then the four filter recursions side by side (one lane each, after a 4x4
-// transpose), then output gains, output peaks, blend or solo, the fixed gain, the master gain
-// and the master peak. Every sample goes through the same operations in the same order as in
-// the stage-by-stage chain, so the output is the same bit for bit; only independent work is
-// interleaved. The filter finishes a run every 16 samples from the block's start, as the
-// stage-by-stage filter did.
+// then (one vector per sample after a 4x4 transpose) the input peaks, the four filter
+// recursions side by side, the output gains and peaks, blend or solo, the fixed gain, the
+// master gain and the master peak. Every sample goes through the same operations in the same
+// order as in the stage-by-stage chain, so the output is the same bit for bit; only
+// independent work is interleaved. The filter finishes a run every 16 samples from the
+// block's start, as the stage-by-stage filter did.
 //
 // The recursions are one long chain of dependent operations, while the preamps are much
 // work with no dependence between samples. The preamps of the next four samples are computed
@@ -227,13 +228,13 @@ template <Route route, bool filtered>
 void runChain (ChannelPair pair, int numSamples, const BlockGains& blockGains, Preamps& preamps, Filters::Lanes& lanes,
                Float4 writtenLanes, Peaks& blockPeaks) noexcept
 {
-    // Local copies: stores of output samples could otherwise alias them and force reloads.
-    const auto gains = blockGains;
-    auto peaks = blockPeaks;
     constexpr bool tubeRuns = route != Route::solidAlone;
     constexpr bool solidRuns = route != Route::tubeAlone;
     const auto zero = Float4::broadcast (0.0f);
 
+    // Local copies: stores of output samples could otherwise alias them and force reloads.
+    const auto gains = blockGains;
+    auto peaks = blockPeaks;
     auto filter = lanes;
 
     if (pair.single)
@@ -268,84 +269,87 @@ void runChain (ChannelPair pair, int numSamples, const BlockGains& blockGains, P
         Preamps::Drives drives;
         preamps.readDrives (samples.count, drives);
 
-        // Padding lanes hold 0, which both curves map to 0: they never raise a peak.
-        auto& [tubeLeft, tubeRight, solidLeft, solidRight] = samples.rows;
-        tubeLeft = tubeRight = solidLeft = solidRight = zero;
+        // Padding lanes hold 0, which both curves map to 0: they never raise a peak and every
+        // later gain keeps them 0.
+        auto& [first, second, third, fourth] = samples.frames;
+        first = second = third = fourth = zero;
 
         if constexpr (tubeRuns)
         {
-            tubeLeft = Preamps::tubeCurve ((drives.tubeInput * left) * drives.trim);
-            tubeRight = Preamps::tubeCurve ((drives.tubeInput * right) * drives.trim);
-            Peaks::raise (peaks.inTube, tubeLeft, tubeRight);
+            first = Preamps::tubeCurve ((drives.tubeInput * left) * drives.trim);
+            second = Preamps::tubeCurve ((drives.tubeInput * right) * drives.trim);
         }
 
         if constexpr (solidRuns)
         {
-            solidLeft = Preamps::solidCurve (drives.negatedSolidK, left);
-            solidRight = Preamps::solidCurve (drives.negatedSolidK, right);
-            Peaks::raise (peaks.inSolid, solidLeft, solidRight);
+            third = Preamps::solidCurve (drives.negatedSolidK, left);
+            fourth = Preamps::solidCurve (drives.negatedSolidK, right);
         }
 
-        // Rows of four samples per channel become one vector per sample with the four
-        // recursions' inputs; padding samples stay 0.
-        if constexpr (filtered)
-            Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
+        // Rows of four samples per channel and path become one vector per sample.
+        Float4::transpose (first, second, third, fourth);
+
+        for (const auto& frame : samples.frames)
+            Peaks::raise (peaks.in, frame);
 
         return samples;
     };
 
     const auto finish = [&] (SaturatedSamples samples, int start) noexcept QUENDREL_ALWAYS_INLINE
     {
-        auto& [tubeLeft, tubeRight, solidLeft, solidRight] = samples.rows;
+        auto& frames = samples.frames;
 
         if constexpr (filtered)
         {
             if (samples.count == 4)
             {
-                tubeLeft = filter.step (tubeLeft);
-                tubeRight = filter.step (tubeRight);
-                solidLeft = filter.step (solidLeft);
-                solidRight = filter.step (solidRight);
+                frames[0] = filter.step (frames[0]);
+                frames[1] = filter.step (frames[1]);
+                frames[2] = filter.step (frames[2]);
+                frames[3] = filter.step (frames[3]);
             }
             else
             {
                 for (int j = 0; j < samples.count; ++j)
-                    samples.rows[j] = filter.step (samples.rows[j]);
+                    frames[j] = filter.step (frames[j]);
             }
-
-            Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
         }
 
-        Float4 outLeft, outRight;
+        for (auto& frame : frames)
+        {
+            frame = gains.pathOutput (frame);
+            Peaks::raise (peaks.out, frame);
+        }
+
+        // Interleaved output: {left, right} of two samples per vector.
+        Float4 firstPair, secondPair;
 
         if constexpr (route == Route::blend)
         {
-            tubeLeft = gains.tubeOutput (tubeLeft);
-            tubeRight = gains.tubeOutput (tubeRight);
-            solidLeft = gains.solidOutput (solidLeft);
-            solidRight = gains.solidOutput (solidRight);
-            Peaks::raise (peaks.outTube, tubeLeft, tubeRight);
-            Peaks::raise (peaks.outSolid, solidLeft, solidRight);
-            outLeft = tubeLeft * gains.tubeShare + solidLeft * gains.solidShare;
-            outRight = tubeRight * gains.tubeShare + solidRight * gains.solidShare;
+            for (auto& frame : frames)
+                frame = frame * gains.shares;
+
+            firstPair = Float4::lowHalves (frames[0], frames[1]) + Float4::highHalves (frames[0], frames[1]);
+            secondPair = Float4::lowHalves (frames[2], frames[3]) + Float4::highHalves (frames[2], frames[3]);
         }
         else if constexpr (route == Route::tubeAlone)
         {
-            outLeft = gains.tubeOutput (tubeLeft);
-            outRight = gains.tubeOutput (tubeRight);
-            Peaks::raise (peaks.outTube, outLeft, outRight);
+            firstPair = Float4::lowHalves (frames[0], frames[1]);
+            secondPair = Float4::lowHalves (frames[2], frames[3]);
         }
         else
         {
-            outLeft = gains.solidOutput (solidLeft);
-            outRight = gains.solidOutput (solidRight);
-            Peaks::raise (peaks.outSolid, outLeft, outRight);
+            firstPair = Float4::highHalves (frames[0], frames[1]);
+            secondPair = Float4::highHalves (frames[2], frames[3]);
         }
 
-        // Padding samples come out as 0 here too: every gain maps 0 to 0.
-        outLeft = gains.master (outLeft * gains.fixed);
-        outRight = gains.master (outRight * gains.fixed);
-        Peaks::raise (peaks.outMaster, outLeft, outRight);
+        firstPair = gains.master (firstPair * gains.fixed);
+        secondPair = gains.master (secondPair * gains.fixed);
+        Peaks::raise (peaks.master, firstPair);
+        Peaks::raise (peaks.master, secondPair);
+
+        const auto outLeft = Float4::evenLanes (firstPair, secondPair);
+        const auto outRight = Float4::oddLanes (firstPair, secondPair);
 
         if (samples.count == 4)
         {
@@ -439,12 +443,11 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         filters.renewSolidCoefficients();
 
     const auto m = mix.load (std::memory_order_relaxed);
-    const BlockGains gains{ BufferGain (outputTube.load (std::memory_order_relaxed)),
-                            BufferGain (outputSolid.load (std::memory_order_relaxed)),
-                            Float4::broadcast (1.0f - m),
-                            Float4::broadcast (m),
-                            Float4::broadcast (fixedGain),
-                            BufferGain (master.load (std::memory_order_relaxed)) };
+    const auto tubeGain = outputTube.load (std::memory_order_relaxed);
+    const auto solidGain = outputSolid.load (std::memory_order_relaxed);
+    const BlockGains gains{ BufferGain (Float4::lanes (tubeGain, tubeGain, solidGain, solidGain)),
+                            Float4::lanes (1.0f - m, 1.0f - m, m, m), Float4::broadcast (fixedGain),
+                            BufferGain (Float4::broadcast (master.load (std::memory_order_relaxed))) };
 
     // A buffer flagged clear holds silence; its memory is made to say so before it is read.
     if (buffer.hasBeenCleared())
@@ -487,11 +490,11 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         first += single ? 1 : 2;
     }
 
-    setLevel (inTubeLevel, tubeRuns ? Peaks::largest (peaks.inTube) : 0.0f);
-    setLevel (inSolidLevel, solidRuns ? Peaks::largest (peaks.inSolid) : 0.0f);
-    setLevel (outTubeLevel, tubeRuns ? Peaks::largest (peaks.outTube) : 0.0f);
-    setLevel (outSolidLevel, solidRuns ? Peaks::largest (peaks.outSolid) : 0.0f);
-    setLevel (outMasterLevel, Peaks::largest (peaks.outMaster));
+    setLevel (inTubeLevel, tubeRuns ? Peaks::tube (peaks.in) : 0.0f);
+    setLevel (inSolidLevel, solidRuns ? Peaks::solid (peaks.in) : 0.0f);
+    setLevel (outTubeLevel, tubeRuns ? Peaks::tube (peaks.out) : 0.0f);
+    setLevel (outSolidLevel, solidRuns ? Peaks::solid (peaks.out) : 0.0f);
+    setLevel (outMasterLevel, Peaks::largest (peaks.master));
 }
 
 float PluginAudioProcessor::getLevel (const juce::String& levelName) const
