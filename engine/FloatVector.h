@@ -12,14 +12,26 @@
 #define QUENDREL_FLOAT_VECTOR_SSE2 0
 #endif
 
-#if defined(__GNUC__)
-#define QUENDREL_ALWAYS_INLINE __attribute__ ((always_inline))
+// GCC and Clang can compile single functions for AVX2, chosen at run time.
+#if QUENDREL_FLOAT_VECTOR_SSE2 && (defined(__GNUC__) || defined(__clang__))
+#define QUENDREL_AVX2_CHAIN 1
+#include <immintrin.h>
 #else
-#define QUENDREL_ALWAYS_INLINE
+#define QUENDREL_AVX2_CHAIN 0
 #endif
 
-// Four floats processed side by side. SSE2 is the x86-64 baseline, so the plug-in needs no
-// run-time dispatch; elsewhere the same operations run lane by lane. Every operation is the
+// Specifiers of a lambda that must be inlined: GCC takes the attribute after noexcept, Clang
+// before it.
+#if defined(__clang__)
+#define QUENDREL_INLINE_NOEXCEPT __attribute__ ((always_inline)) noexcept
+#elif defined(__GNUC__)
+#define QUENDREL_INLINE_NOEXCEPT noexcept __attribute__ ((always_inline))
+#else
+#define QUENDREL_INLINE_NOEXCEPT noexcept
+#endif
+
+// Four floats processed side by side: SSE2, the x86-64 baseline; elsewhere the same
+// operations run lane by lane. Every operation is the
 // single IEEE operation its scalar counterpart performs, so a lane computes exactly what a
 // scalar loop computes.
 struct Float4

@@ -5,6 +5,8 @@
 
 namespace
 {
+bool processorHasAvx2() noexcept;
+
 std::atomic<float>& parameterValue (juce::AudioProcessorValueTreeState& apvts, const char* id)
 {
     auto* value = apvts.getRawParameterValue (id);
@@ -84,6 +86,7 @@ PluginAudioProcessor::PluginAudioProcessor (PresetFolders folders)
     , mix (parameterValue (apvts, ParamIDs::mix))
     , master (parameterValue (apvts, ParamIDs::master))
 {
+    allowAvx2Chain (true);
     menu = std::make_unique<velmora::Menu> (*this);
 
     // Both comparison slots start with the settings from before the default preset.
@@ -212,207 +215,84 @@ struct SaturatedSamples
     int count;
 };
 
-// The whole chain of one channel pair, four samples at a time: both preamps on each channel,
-// then (one vector per sample after a 4x4 transpose) the input peaks, the four filter
-// recursions side by side, the output gains and peaks, blend or solo, the fixed gain, the
-// master gain and the master peak. Every sample goes through the same operations in the same
-// order as in the stage-by-stage chain, so the output is the same bit for bit; only
-// independent work is interleaved. The filter finishes a run every 16 samples from the
-// block's start, as the stage-by-stage filter did.
-//
-// The recursions are one long chain of dependent operations, while the preamps are much
-// work with no dependence between samples. The preamps of the next four samples are computed
-// before the recursions of the current four so the processor has that independent work at
-// hand while it waits on the chain.
-template <Route route, bool filtered>
-void runChain (ChannelPair pair, int numSamples, const BlockGains& blockGains, Preamps& preamps, Filters::Lanes& lanes,
-               Float4 writtenLanes, Peaks& blockPeaks) noexcept
+// The solid-state curve of a channel pair's four samples, with the SSE2 exponential.
+namespace baseline
 {
-    constexpr bool tubeRuns = route != Route::solidAlone;
-    constexpr bool solidRuns = route != Route::tubeAlone;
-    const auto zero = Float4::broadcast (0.0f);
-
-    // Local copies: stores of output samples could otherwise alias them and force reloads.
-    const auto gains = blockGains;
-    auto peaks = blockPeaks;
-    auto filter = lanes;
-
-    if (pair.single)
-    {
-        // The second lane of each path shadows the first.
-        filter.state1 = Float4::lanes (filter.state1.lane (0), filter.state1.lane (0), filter.state1.lane (2),
-                                       filter.state1.lane (2));
-        filter.state2 = Float4::lanes (filter.state2.lane (0), filter.state2.lane (0), filter.state2.lane (2),
-                                       filter.state2.lane (2));
-    }
-
-    const auto saturate = [&] (int start) noexcept QUENDREL_ALWAYS_INLINE
-    {
-        SaturatedSamples samples;
-        samples.count = juce::jmin (4, numSamples - start);
-        Float4 left, right;
-
-        if (samples.count == 4)
-        {
-            left = Float4::load (pair.left + start);
-            right = Float4::load (pair.right + start);
-        }
-        else
-        {
-            float paddedLeft[4] = {}, paddedRight[4] = {};
-            std::copy (pair.left + start, pair.left + start + samples.count, paddedLeft);
-            std::copy (pair.right + start, pair.right + start + samples.count, paddedRight);
-            left = Float4::load (paddedLeft);
-            right = Float4::load (paddedRight);
-        }
-
-        Preamps::Drives drives;
-        preamps.readDrives (samples.count, drives);
-
-        // Padding lanes hold 0, which both curves map to 0: they never raise a peak and every
-        // later gain keeps them 0.
-        auto& [first, second, third, fourth] = samples.frames;
-        first = second = third = fourth = zero;
-
-        if constexpr (tubeRuns)
-        {
-            first = Preamps::tubeCurve ((drives.tubeInput * left) * drives.trim);
-            second = Preamps::tubeCurve ((drives.tubeInput * right) * drives.trim);
-        }
-
-        if constexpr (solidRuns)
-        {
-            third = Preamps::solidCurve (drives.negatedSolidK, left);
-            fourth = Preamps::solidCurve (drives.negatedSolidK, right);
-        }
-
-        // Rows of four samples per channel and path become one vector per sample.
-        Float4::transpose (first, second, third, fourth);
-
-        for (const auto& frame : samples.frames)
-            Peaks::raise (peaks.in, frame);
-
-        return samples;
-    };
-
-    const auto finish = [&] (SaturatedSamples samples, int start) noexcept QUENDREL_ALWAYS_INLINE
-    {
-        auto& frames = samples.frames;
-
-        if constexpr (filtered)
-        {
-            if (samples.count == 4)
-            {
-                frames[0] = filter.step (frames[0]);
-                frames[1] = filter.step (frames[1]);
-                frames[2] = filter.step (frames[2]);
-                frames[3] = filter.step (frames[3]);
-            }
-            else
-            {
-                for (int j = 0; j < samples.count; ++j)
-                    frames[j] = filter.step (frames[j]);
-            }
-        }
-
-        for (auto& frame : frames)
-        {
-            frame = gains.pathOutput (frame);
-            Peaks::raise (peaks.out, frame);
-        }
-
-        // Interleaved output: {left, right} of two samples per vector.
-        Float4 firstPair, secondPair;
-
-        if constexpr (route == Route::blend)
-        {
-            for (auto& frame : frames)
-                frame = frame * gains.shares;
-
-            firstPair = Float4::lowHalves (frames[0], frames[1]) + Float4::highHalves (frames[0], frames[1]);
-            secondPair = Float4::lowHalves (frames[2], frames[3]) + Float4::highHalves (frames[2], frames[3]);
-        }
-        else if constexpr (route == Route::tubeAlone)
-        {
-            firstPair = Float4::lowHalves (frames[0], frames[1]);
-            secondPair = Float4::lowHalves (frames[2], frames[3]);
-        }
-        else
-        {
-            firstPair = Float4::highHalves (frames[0], frames[1]);
-            secondPair = Float4::highHalves (frames[2], frames[3]);
-        }
-
-        firstPair = gains.master (firstPair * gains.fixed);
-        secondPair = gains.master (secondPair * gains.fixed);
-        Peaks::raise (peaks.master, firstPair);
-        Peaks::raise (peaks.master, secondPair);
-
-        const auto outLeft = Float4::evenLanes (firstPair, secondPair);
-        const auto outRight = Float4::oddLanes (firstPair, secondPair);
-
-        if (samples.count == 4)
-        {
-            outLeft.store (pair.left + start);
-            if (!pair.single)
-                outRight.store (pair.right + start);
-        }
-        else
-        {
-            float padded[4];
-            outLeft.store (padded);
-            std::copy (padded, padded + samples.count, pair.left + start);
-
-            if (!pair.single)
-            {
-                outRight.store (padded);
-                std::copy (padded, padded + samples.count, pair.right + start);
-            }
-        }
-
-        if constexpr (filtered)
-            if ((start + 4) % Filters::runLength == 0 || start + 4 >= numSamples)
-                filter.snapToZero();
-    };
-
-    if (numSamples > 0)
-    {
-        auto current = saturate (0);
-
-        for (int start = 0; start < numSamples; start += 4)
-        {
-            const auto nextStart = start + 4;
-
-            if (nextStart < numSamples)
-            {
-                const auto next = saturate (nextStart);
-                finish (current, start);
-                current = next;
-            }
-            else
-            {
-                finish (current, start);
-            }
-        }
-    }
-
-    blockPeaks = peaks;
-
-    if constexpr (filtered)
-    {
-        lanes.state1 = Float4::select (writtenLanes, filter.state1, lanes.state1);
-        lanes.state2 = Float4::select (writtenLanes, filter.state2, lanes.state2);
-    }
+inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft, Float4& outRight) noexcept
+{
+    outLeft = Preamps::solidCurve (negatedK, left);
+    outRight = Preamps::solidCurve (negatedK, right);
 }
 
-template <Route route>
-void runChain (ChannelPair pair, bool filtered, int numSamples, const BlockGains& gains, Preamps& preamps,
-               Filters::Lanes& lanes, Float4 writtenLanes, Peaks& peaks) noexcept
+#include "ChainLoop.inc"
+} // namespace baseline
+
+#if QUENDREL_AVX2_CHAIN
+// The same loop compiled for AVX2, where the exponential of all eight samples runs as two
+// vectors of four doubles (the table read with one gather) instead of four vectors of two.
+namespace avx2
 {
-    if (filtered)
-        runChain<route, true> (pair, numSamples, gains, preamps, lanes, writtenLanes, peaks);
-    else
-        runChain<route, false> (pair, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+inline __m128 expOfFour (__m256d xd) noexcept
+{
+    using namespace exp4Detail;
+    const auto z = _mm256_mul_pd (_mm256_set1_pd (invLn2Scaled), xd);
+    auto kd = _mm256_add_pd (z, _mm256_set1_pd (shift));
+    const auto ki = _mm256_castpd_si256 (kd);
+    kd = _mm256_sub_pd (kd, _mm256_set1_pd (shift));
+    const auto r = _mm256_sub_pd (z, kd);
+
+    const auto index = _mm256_and_si256 (ki, _mm256_set1_epi64x (31));
+    auto t = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (table), index, 8);
+    t = _mm256_add_epi64 (t, _mm256_slli_epi64 (ki, 52 - 5));
+    const auto s = _mm256_castsi256_pd (t);
+
+    const auto p = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c0), r), _mm256_set1_pd (c1));
+    const auto r2 = _mm256_mul_pd (r, r);
+    auto y = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c2), r), _mm256_set1_pd (1.0));
+    y = _mm256_add_pd (_mm256_mul_pd (p, r2), y);
+    return _mm256_cvtpd_ps (_mm256_mul_pd (y, s));
+}
+
+inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft, Float4& outRight) noexcept
+{
+    const auto x = _mm256_set_m128 ((negatedK * right).v, (negatedK * left).v);
+    // The same clamp as exp4, operands in the order that keeps a NaN.
+    auto clamped = _mm256_max_ps (_mm256_set1_ps (exp4Detail::lowest), x);
+    clamped = _mm256_min_ps (_mm256_set1_ps (exp4Detail::highest), clamped);
+    const auto e = _mm256_set_m128 (expOfFour (_mm256_cvtps_pd (_mm256_extractf128_ps (clamped, 1))),
+                                    expOfFour (_mm256_cvtps_pd (_mm256_castps256_ps128 (clamped))));
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto q = _mm256_div_ps (one, _mm256_add_ps (e, one));
+    const auto y = _mm256_sub_ps (_mm256_add_ps (q, q), one);
+    outLeft = { _mm256_castps256_ps128 (y) };
+    outRight = { _mm256_extractf128_ps (y, 1) };
+}
+
+#include "ChainLoop.inc"
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+} // namespace avx2
+#endif
+
+bool processorHasAvx2() noexcept
+{
+#if QUENDREL_AVX2_CHAIN
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
 }
 } // namespace
 
@@ -474,16 +354,29 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             Float4::broadcast (0.0f));
         auto& lanes = filters.getLanes();
 
+        const auto run = [&] (auto routeConstant)
+        {
+            constexpr auto chosen = decltype (routeConstant)::value;
+#if QUENDREL_AVX2_CHAIN
+            if (avx2Chain)
+            {
+                avx2::runChain<chosen> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+                return;
+            }
+#endif
+            baseline::runChain<chosen> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+        };
+
         switch (route)
         {
         case Route::blend:
-            runChain<Route::blend> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+            run (std::integral_constant<Route, Route::blend>());
             break;
         case Route::tubeAlone:
-            runChain<Route::tubeAlone> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+            run (std::integral_constant<Route, Route::tubeAlone>());
             break;
         case Route::solidAlone:
-            runChain<Route::solidAlone> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+            run (std::integral_constant<Route, Route::solidAlone>());
             break;
         }
 
@@ -495,6 +388,11 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     setLevel (outTubeLevel, tubeRuns ? Peaks::tube (peaks.out) : 0.0f);
     setLevel (outSolidLevel, solidRuns ? Peaks::solid (peaks.out) : 0.0f);
     setLevel (outMasterLevel, Peaks::largest (peaks.master));
+}
+
+void PluginAudioProcessor::allowAvx2Chain (bool allowed) noexcept
+{
+    avx2Chain = allowed && processorHasAvx2();
 }
 
 float PluginAudioProcessor::getLevel (const juce::String& levelName) const

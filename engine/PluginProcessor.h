@@ -62,6 +62,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The chain runs its AVX2 variant where the processor has AVX2 and the SSE2 one elsewhere;
+    // both give the same output bit for bit. Tests and benchmarks can forbid the AVX2 one.
+    void allowAvx2Chain (bool allowed) noexcept;
+    bool usesAvx2Chain() const noexcept { return avx2Chain; }
+
     // The linear peak of the last processed block at a measuring point: "IN_TUBE", "IN_SOLID",
     // "OUT_TUBE" or "OUT_SOLID"; any other name reads "OUT_MASTER".
     float getLevel (const juce::String& levelName) const;
@@ -88,6 +93,7 @@ private:
     Filters filters;
     Preamps preamps;
     std::array<std::atomic<float>, numLevels> levels{};
+    bool avx2Chain = false;
 
     // Looked up once: the audio thread never searches parameters by name.
     std::atomic<float>& tubeSolo;

@@ -249,9 +249,11 @@ struct Deviation
 // Runs the processor and the reference side by side through the signal in blocks of the
 // lengths above, with automation between some blocks, and compares every output sample
 // (bit for bit when `exact`) and every level.
-Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, ExpFunction exp, bool exact)
+Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, ExpFunction exp, bool exact,
+                   bool allowAvx2 = true)
 {
     TestProcessor processor;
+    processor->allowAvx2Chain (allowAvx2);
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     EXPECT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
 
@@ -376,10 +378,12 @@ class ChainEquivalence : public ::testing::TestWithParam<ChainCase>
 {
 };
 
+// Both variants of the chain's loop: AVX2 where this processor has it, and SSE2.
 TEST_P (ChainEquivalence, BitIdenticalToTheStageByStageChainWithTheSameExponential)
 {
-    for (const auto& format : formats)
-        compare (GetParam(), format.sampleRate, format.channels, vectorExp, true);
+    for (const auto allowAvx2 : { true, false })
+        for (const auto& format : formats)
+            compare (GetParam(), format.sampleRate, format.channels, vectorExp, true, allowAvx2);
 }
 
 // Measured on x86-64 with Debian 12's C library: 0, not a single sample differs.

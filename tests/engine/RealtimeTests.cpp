@@ -57,43 +57,45 @@ TEST (Realtime, HooksSeeWhatTheyAreMeantToCatch)
 TEST (Realtime, ProcessBlockAllocatesLocksAndDoesNoInputOutputAfterTheFirstBlock)
 {
     for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
-    {
-        TestProcessor processor;
-        ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
-        processor->prepareToPlay (48000.0, 512);
-        const auto channels = layout.size();
+        for (const auto allowAvx2 : { true, false })
+        {
+            TestProcessor processor;
+            processor->allowAvx2Chain (allowAvx2);
+            ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
+            processor->prepareToPlay (48000.0, 512);
+            const auto channels = layout.size();
 
-        juce::AudioBuffer<float> buffer (channels, 2048);
-        juce::MidiBuffer midi;
-        fillSine (buffer, 440.0, 48000.0, 0.5f);
-        juce::AudioBuffer<float> firstBlock (buffer.getArrayOfWritePointers(), channels, 512);
-        processor->processBlock (firstBlock, midi);
+            juce::AudioBuffer<float> buffer (channels, 2048);
+            juce::MidiBuffer midi;
+            fillSine (buffer, 440.0, 48000.0, 0.5f);
+            juce::AudioBuffer<float> firstBlock (buffer.getArrayOfWritePointers(), channels, 512);
+            processor->processBlock (firstBlock, midi);
 
-        auto& parameters = processor->apvts;
-        // Parameters change between blocks, as a host's automation does; only the blocks are
-        // watched.
-        const auto counts = onAudioThread (
-            [&]
-            {
-                for (int round = 0; round < 3; ++round)
-                    for (const auto& step : steps)
-                    {
-                        auto* parameter = parameters.getParameter (step.id);
-                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (step.value));
-
-                        // Blocks longer than the prepared 512 samples are processed too, as hosts
-                        // do send them.
-                        for (const auto numSamples : { 512, 1, 37, 0, 256, 2048, 1537 })
+            auto& parameters = processor->apvts;
+            // Parameters change between blocks, as a host's automation does; only the blocks are
+            // watched.
+            const auto counts = onAudioThread (
+                [&]
+                {
+                    for (int round = 0; round < 3; ++round)
+                        for (const auto& step : steps)
                         {
-                            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, numSamples);
-                            const Watching watching;
-                            processor->processBlock (view, midi);
-                        }
-                    }
-            });
+                            auto* parameter = parameters.getParameter (step.id);
+                            parameter->setValueNotifyingHost (parameter->convertTo0to1 (step.value));
 
-        EXPECT_EQ (counts.allocations, 0) << layout.getDescription();
-        EXPECT_EQ (counts.locks, 0) << layout.getDescription();
-        EXPECT_EQ (counts.inputOutput, 0) << layout.getDescription();
-    }
+                            // Blocks longer than the prepared 512 samples are processed too, as hosts
+                            // do send them.
+                            for (const auto numSamples : { 512, 1, 37, 0, 256, 2048, 1537 })
+                            {
+                                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, numSamples);
+                                const Watching watching;
+                                processor->processBlock (view, midi);
+                            }
+                        }
+                });
+
+            EXPECT_EQ (counts.allocations, 0) << layout.getDescription() << (allowAvx2 ? ", AVX2 allowed" : ", SSE2");
+            EXPECT_EQ (counts.locks, 0) << layout.getDescription() << (allowAvx2 ? ", AVX2 allowed" : ", SSE2");
+            EXPECT_EQ (counts.inputOutput, 0) << layout.getDescription() << (allowAvx2 ? ", AVX2 allowed" : ", SSE2");
+        }
 }

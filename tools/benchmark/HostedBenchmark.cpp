@@ -29,6 +29,7 @@ struct Options
     double secondsPerRun = 20.0;
     bool repeatOneBlock = false;
     bool variants = true;
+    bool allowAvx2 = true;
     juce::String only;
 };
 
@@ -167,8 +168,9 @@ juce::AudioChannelSet layoutFor (int channels)
 class DirectTarget : public Target
 {
 public:
-    DirectTarget()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+    explicit DirectTarget (bool allowAvx2Chain)
+        : allowAvx2 (allowAvx2Chain)
+        , folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
                       .getChildFile ("quendrel-hosted-bench-" + juce::Uuid().toString()))
     {
     }
@@ -190,6 +192,7 @@ public:
         if (!instance->setBusesLayout ({ { layout }, { layout } }))
             return false;
 
+        instance->allowAvx2Chain (allowAvx2);
         instance->prepareToPlay (c.sampleRate, c.blockSize);
         return true;
     }
@@ -197,6 +200,7 @@ public:
     juce::AudioProcessor& processor() override { return *instance; }
 
 private:
+    bool allowAvx2;
     juce::File folder;
     std::unique_ptr<PluginAudioProcessor> instance;
 };
@@ -298,7 +302,8 @@ void report (const juce::String& target, const Case& c, double nanoseconds)
         line << "  (not run)";
     else
         line << juce::String (nanoseconds, 2).paddedLeft (' ', 7) << " ns/frame "
-             << juce::String (1.0e9 / (nanoseconds * c.sampleRate), 0).paddedLeft (' ', 6) << "x real time";
+             << juce::String (juce::roundToInt (1.0e9 / (nanoseconds * c.sampleRate))).paddedLeft (' ', 6)
+             << "x real time";
 
     std::cout << line << std::endl;
 }
@@ -326,13 +331,15 @@ Options parse (int argc, char** argv)
             options.repeatOneBlock = true;
         else if (argument == "--no-variants")
             options.variants = false;
+        else if (argument == "--no-avx2")
+            options.allowAvx2 = false;
         else if (argument == "--only")
             options.only = value();
         else
         {
             std::cerr << "usage: " << argv[0]
                       << " [--vst3 bundle] [--lv2 bundle] [--lv2-uri uri] [--repetitions n] [--seconds s]"
-                         " [--repeat-one-block] [--no-variants] [--only direct|VST3|LV2]\n";
+                         " [--repeat-one-block] [--no-variants] [--no-avx2] [--only direct|VST3|LV2]\n";
             std::exit (2);
         }
     }
@@ -353,7 +360,7 @@ int main (int argc, char** argv)
     }
 
     std::vector<std::unique_ptr<Target>> targets;
-    targets.push_back (std::make_unique<DirectTarget>());
+    targets.push_back (std::make_unique<DirectTarget> (options.allowAvx2));
     targets.push_back (std::make_unique<HostedTarget> (hosting::Format::vst3, options.vst3, options.lv2Uri));
     targets.push_back (std::make_unique<HostedTarget> (hosting::Format::lv2, options.lv2, options.lv2Uri));
 
@@ -373,7 +380,7 @@ int main (int argc, char** argv)
 
     std::cout << "CPU time of the processing thread per frame, median of " << options.repetitions << " runs of "
               << options.secondsPerRun << " s of audio" << (options.repeatOneBlock ? ", one block repeated" : "")
-              << "\n";
+              << (options.allowAvx2 ? "" : ", direct calls on the SSE2 chain") << "\n";
 
     for (const auto& c : cases)
         for (auto& target : targets)
