@@ -30,11 +30,16 @@ template <typename Stage> void runOverBuffer (juce::AudioBuffer<float>& buffer, 
     {
         auto* samples = buffer.getWritePointer (channel);
 
-        for (int i = 0; i < numSamples; i += 4)
+        int i = 0;
+
+        for (; i + 4 <= numSamples; i += 4)
+            stage (4, Float4::load (samples + i)).store (samples + i);
+
+        if (i < numSamples)
         {
-            const auto count = juce::jmin (4, numSamples - i);
+            const auto count = numSamples - i;
             float padded[4] = {};
-            std::copy (samples + i, samples + i + count, padded);
+            std::copy (samples + i, samples + numSamples, padded);
             stage (count, Float4::load (padded)).store (padded);
             std::copy (padded, padded + count, samples + i);
         }
