@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= 2
 ARTEFACTS = $(BUILD_DIR)/Quendrel_artefacts/Release
 
-.PHONY: all deps configure build test run install bench artwork screenshots clean
+.PHONY: all deps configure build test run install bench endurance artwork screenshots clean
 
 all: build
 
@@ -26,11 +26,19 @@ install: build
 run: install
 	@$(ARTEFACTS)/Standalone/Quendrel
 
-# Speed figures: the signal chain, then the preset library's scan of a large library.
+# Speed figures: the signal chain stage by stage, the chain called directly and hosted as VST3
+# and LV2 (isolated from real preset folders), then the preset library's scan of a large library.
 bench: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark quendrel_preset_benchmark
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark quendrel_hosted_benchmark quendrel_preset_benchmark
 	@$(BUILD_DIR)/tools/benchmark/quendrel_benchmark
+	@tools/isolated-run.sh $(BUILD_DIR)/tools/benchmark/quendrel_hosted_benchmark
 	@$(BUILD_DIR)/tools/presets/quendrel_preset_benchmark
+
+# An hour of audio through the built VST3 with automation, state restores and preset loads:
+# output bounded, no allocation on the audio thread, memory flat. Not part of `make test`.
+endurance: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_endurance
+	@tools/isolated-run.sh $(BUILD_DIR)/tests/hosting/quendrel_endurance
 
 # Redraws every embedded image into assets/; commit the result.
 artwork: configure

@@ -18,20 +18,13 @@ float Filters::designFrequency (float frequency, double rate) noexcept
 void Filters::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
-
-    // Designing before preparing lets every channel filter size its delay state for the
-    // second-order design now, so processing never has to allocate it later.
-    for (auto [filterSet, band] : { std::pair{ &tubeFilter, &tubeBand }, std::pair{ &solidFilter, &solidBand } })
-    {
-        design (*filterSet, *band);
-        filterSet->prepare (spec);
-        filterSet->reset();
-    }
-
-    preparedChannels = static_cast<int> (spec.numChannels);
+    renewTubeCoefficients();
+    renewSolidCoefficients();
+    lanes.state1 = lanes.state2 = Float4::broadcast (0.0f);
+    filteredChannels = static_cast<int> (juce::jmin (spec.numChannels, juce::uint32 (2)));
 }
 
-void Filters::design (FilterSet& filterSet, const BandParameters& band)
+void Filters::renew (Coefficients& coefficients, const BandParameters& band, int firstLane)
 {
     if (sampleRate <= 0.0)
         return;
@@ -40,42 +33,91 @@ void Filters::design (FilterSet& filterSet, const BandParameters& band)
     const auto frequency = band.frequency->load (std::memory_order_relaxed);
     const auto q = band.q->load (std::memory_order_relaxed);
 
-    // Assigning the array into the shared object reuses its storage: no allocation per block.
-    *filterSet.state = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
+    // Assigning the array into the existing object reuses its storage: no allocation per block.
+    coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
         sampleRate, designFrequency (frequency, sampleRate), q, gain);
+
+    const auto* raw = coefficients.getRawCoefficients();
+    alignas (16) float values[5][4];
+
+    for (auto* vector : { &lanes.b0, &lanes.b1, &lanes.b2, &lanes.a1, &lanes.a2 })
+    {
+        const auto index = vector - &lanes.b0;
+        vector->store (values[index]);
+        values[index][firstLane] = values[index][firstLane + 1] = raw[index];
+        *vector = Float4::load (values[index]);
+    }
 }
 
-void Filters::process (FilterSet& filterSet, const BandParameters& band, juce::AudioBuffer<float>& buffer)
+void Filters::renewTubeCoefficients()
 {
-    design (filterSet, band);
+    renew (*tubeCoefficients, tubeBand, tubeLeft);
+}
 
-    // Only channels that have a prepared filter are filtered; the supported layouts never
-    // deliver more, but a misbehaving host must not reach a filter that does not exist.
-    const auto channels = juce::jmin (buffer.getNumChannels(), preparedChannels);
+void Filters::renewSolidCoefficients()
+{
+    renew (*solidCoefficients, solidBand, solidLeft);
+}
+
+void Filters::process (int firstLane, juce::AudioBuffer<float>& buffer)
+{
+    // Only channels that have a delay state are filtered; the supported layouts never deliver
+    // more, but a misbehaving host must not reach a filter that does not exist.
+    const auto channels = juce::jmin (buffer.getNumChannels(), filteredChannels);
 
     if (channels == 0)
         return;
 
-    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), static_cast<size_t> (channels),
-                                        static_cast<size_t> (buffer.getNumSamples()));
+    alignas (16) float coefficients[5][4], state[2][4];
+    int index = 0;
 
-    // Each channel's recursion waits on its previous sample, so a whole block per channel keeps
-    // the processor waiting on one recursion at a time. Short slices, channel after channel,
-    // let it run the channels' recursions side by side: a third less time for the same
-    // filters and the same states, as if the host had sent shorter blocks.
-    for (size_t start = 0; start < block.getNumSamples(); start += sliceLength)
+    for (const auto* vector : { &lanes.b0, &lanes.b1, &lanes.b2, &lanes.a1, &lanes.a2 })
+        vector->store (coefficients[index++]);
+
+    lanes.state1.store (state[0]);
+    lanes.state2.store (state[1]);
+
+    for (int channel = 0; channel < channels; ++channel)
     {
-        auto slice = block.getSubBlock (start, juce::jmin (sliceLength, block.getNumSamples() - start));
-        filterSet.process (juce::dsp::ProcessContextReplacing<float> (slice));
+        const auto lane = firstLane + channel;
+        const auto b0 = coefficients[0][lane], b1 = coefficients[1][lane], b2 = coefficients[2][lane];
+        const auto a1 = coefficients[3][lane], a2 = coefficients[4][lane];
+        auto lv1 = state[0][lane], lv2 = state[1][lane];
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int start = 0; start < buffer.getNumSamples(); start += runLength)
+        {
+            const auto end = juce::jmin (start + runLength, buffer.getNumSamples());
+
+            for (int i = start; i < end; ++i)
+            {
+                const auto input = samples[i];
+                const auto output = input * b0 + lv1;
+                samples[i] = output;
+                lv1 = (input * b1 - output * a1) + lv2;
+                lv2 = input * b2 - output * a2;
+            }
+
+            juce::dsp::util::snapToZero (lv1);
+            juce::dsp::util::snapToZero (lv2);
+        }
+
+        state[0][lane] = lv1;
+        state[1][lane] = lv2;
     }
+
+    lanes.state1 = Float4::load (state[0]);
+    lanes.state2 = Float4::load (state[1]);
 }
 
 void Filters::processTubeFilter (juce::AudioBuffer<float>& buffer)
 {
-    process (tubeFilter, tubeBand, buffer);
+    renewTubeCoefficients();
+    process (tubeLeft, buffer);
 }
 
 void Filters::processSolidFilter (juce::AudioBuffer<float>& buffer)
 {
-    process (solidFilter, solidBand, buffer);
+    renewSolidCoefficients();
+    process (solidLeft, buffer);
 }

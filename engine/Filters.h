@@ -1,15 +1,18 @@
 #pragma once
 
+#include "FloatVector.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
 // The two bell filters. Coefficients are redesigned from the parameters once per block into
-// each filter set's shared coefficient object; every channel keeps its own delay state.
+// each path's coefficient object; every channel keeps its own delay state. The four
+// recursions (tube left and right, solid-state left and right) are kept as the four lanes of
+// one vector so the processor can run them side by side.
 class Filters
 {
 public:
-    using FilterSet =
-        juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
 
     explicit Filters (juce::AudioProcessorValueTreeState& apvts);
 
@@ -24,8 +27,63 @@ public:
     static float designFrequency (float frequency, double sampleRate) noexcept;
 
     double getSampleRate() const noexcept { return sampleRate; }
-    const FilterSet& getTubeFilter() const noexcept { return tubeFilter; }
-    const FilterSet& getSolidFilter() const noexcept { return solidFilter; }
+    const Coefficients& getTubeCoefficients() const noexcept { return *tubeCoefficients; }
+    const Coefficients& getSolidCoefficients() const noexcept { return *solidCoefficients; }
+
+    // Lane order of the side-by-side recursions.
+    enum Lane
+    {
+        tubeLeft,
+        tubeRight,
+        solidLeft,
+        solidRight
+    };
+
+    // Channels that have a delay state: the prepared ones, at most two. Others pass unfiltered.
+    int getFilteredChannels() const noexcept { return filteredChannels; }
+
+    // Renews one path's coefficients from its parameters, as each block that runs the path does.
+    void renewTubeCoefficients();
+    void renewSolidCoefficients();
+
+    // Coefficients and delay state of the four recursions, one lane each, in the order of
+    // juce::dsp::IIR::Filter's transposed direct form II.
+    struct Lanes
+    {
+        Float4 b0, b1, b2, a1, a2;
+        Float4 state1, state2;
+
+        // One sample of every lane: the filter's own operations in its own order.
+        Float4 step (Float4 input) noexcept
+        {
+            const auto output = input * b0 + state1;
+            state1 = (input * b1 - output * a1) + state2;
+            state2 = input * b2 - output * a2;
+            return output;
+        }
+
+        // The filter flushes a state of magnitude 1e-8 or less (or NaN) to zero each time it
+        // finishes a run of samples.
+        void snapToZero() noexcept
+        {
+            state1 = snapped (state1);
+            state2 = snapped (state2);
+        }
+
+    private:
+        static Float4 snapped (Float4 x) noexcept
+        {
+            const auto keep = Float4::bitOr (Float4::lessThan (x, Float4::broadcast (-1.0e-8f)),
+                                             Float4::greaterThan (x, Float4::broadcast (1.0e-8f)));
+            return Float4::bitAnd (x, keep);
+        }
+    };
+
+    Lanes& getLanes() noexcept { return lanes; }
+
+    // The filter finishes a run of samples (and flushes its state) this often, counted from
+    // the start of each block, and at the block's end.
+    static constexpr int runLength = 16;
 
 private:
     struct BandParameters
@@ -35,13 +93,12 @@ private:
         std::atomic<float>* q;
     };
 
-    void process (FilterSet& filterSet, const BandParameters& band, juce::AudioBuffer<float>& buffer);
-    void design (FilterSet& filterSet, const BandParameters& band);
-
-    static constexpr size_t sliceLength = 16;
+    void renew (Coefficients& coefficients, const BandParameters& band, int firstLane);
+    void process (int firstLane, juce::AudioBuffer<float>& buffer);
 
     BandParameters tubeBand, solidBand;
     double sampleRate = 0.0;
-    FilterSet tubeFilter, solidFilter;
-    int preparedChannels = 0;
+    Coefficients::Ptr tubeCoefficients{ new Coefficients() }, solidCoefficients{ new Coefficients() };
+    Lanes lanes{};
+    int filteredChannels = 0;
 };

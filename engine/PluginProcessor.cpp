@@ -4,6 +4,8 @@
 
 namespace
 {
+bool processorHasAvx2() noexcept;
+
 std::atomic<float>& parameterValue (juce::AudioProcessorValueTreeState& apvts, const char* id)
 {
     auto* value = apvts.getRawParameterValue (id);
@@ -14,14 +16,6 @@ std::atomic<float>& parameterValue (juce::AudioProcessorValueTreeState& apvts, c
 bool isOn (const std::atomic<float>& switchValue) noexcept
 {
     return switchValue.load (std::memory_order_relaxed) != 0.0f;
-}
-
-float peakOf (const juce::AudioBuffer<float>& buffer)
-{
-    if (buffer.getNumChannels() == 0 || buffer.getNumSamples() == 0)
-        return 0.0f;
-
-    return buffer.getMagnitude (0, buffer.getNumSamples());
 }
 
 const juce::Identifier idProperty ("id");
@@ -72,16 +66,6 @@ velmora::PresetFolders PluginAudioProcessor::standardPresetFolders()
     return velmora::PresetFolders::standard ("Velmora", pluginName);
 }
 
-struct PluginAudioProcessor::PathStages
-{
-    juce::AudioBuffer<float>& work;
-    void (Preamps::*preamp) (juce::AudioBuffer<float>&);
-    void (Filters::*filter) (juce::AudioBuffer<float>&);
-    std::atomic<float>& outputGain;
-    LevelIndex inputLevel;
-    LevelIndex outputLevel;
-};
-
 PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, EditorFactory factory)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -100,6 +84,7 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     , mix (parameterValue (apvts, ParamIDs::mix))
     , master (parameterValue (apvts, ParamIDs::master))
 {
+    allowAvx2Chain (true);
     menu = std::make_unique<velmora::Menu> (*this);
 
     // Both comparison slots start with the settings from before the default preset.
@@ -145,9 +130,6 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
                                        static_cast<juce::uint32> (numChannels) };
     filters.prepare (spec);
 
-    tubeBuffer.setSize (numChannels, samplesPerBlock);
-    solidBuffer.setSize (numChannels, samplesPerBlock);
-
     for (auto& level : levels)
         level.store (0.0f, std::memory_order_relaxed);
 }
@@ -164,24 +146,163 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     return layouts.getMainInputChannelSet() == output;
 }
 
-void PluginAudioProcessor::processPath (const PathStages& path, const juce::AudioBuffer<float>& input)
+namespace
 {
-    path.work.makeCopyOf (input, true);
-    (preamps.*path.preamp) (path.work);
-    setLevel (path.inputLevel, peakOf (path.work));
-    (filters.*path.filter) (path.work);
-    path.work.applyGain (path.outputGain.load (std::memory_order_relaxed));
-    setLevel (path.outputLevel, peakOf (path.work));
+enum class Route
+{
+    blend,
+    tubeAlone,
+    solidAlone
+};
+
+// A gain applied the way AudioBuffer::applyGain applies it: 1 leaves the samples as they are
+// (x * 1 is x), 0 clears them to +0, anything else multiplies. Lanes may hold different gains.
+struct BufferGain
+{
+    explicit BufferGain (Float4 gains) noexcept
+        : factor (gains)
+        , keep (Float4::notEqual (gains, Float4::broadcast (0.0f)))
+    {
+    }
+
+    Float4 operator() (Float4 x) const noexcept { return Float4::bitAnd (x * factor, keep); }
+
+    Float4 factor, keep;
+};
+
+// Per-block gains. The path gain and the blend shares are laid out like a filter vector: tube
+// left and right, then solid-state left and right.
+struct BlockGains
+{
+    BufferGain pathOutput;
+    Float4 shares;
+    Float4 fixed;
+    BufferGain master;
+};
+
+// Running peaks, lane by lane: the path peaks in filter-vector lanes, the master peak in lanes
+// of interleaved left and right samples.
+struct Peaks
+{
+    Float4 in = Float4::broadcast (0.0f), out = in, master = in;
+
+    static void raise (Float4& peak, Float4 x) noexcept { peak = Float4::max (Float4::abs (x), peak); }
+
+    static float largest (Float4 peak) noexcept
+    {
+        return juce::jmax (peak.lane (0), peak.lane (1), peak.lane (2), peak.lane (3));
+    }
+    static float tube (Float4 peak) noexcept { return juce::jmax (peak.lane (0), peak.lane (1)); }
+    static float solid (Float4 peak) noexcept { return juce::jmax (peak.lane (2), peak.lane (3)); }
+};
+
+// One or two channels of the host's buffer, processed in place. A single channel runs as a
+// pair of itself: both lanes compute the same samples and only the first is kept.
+struct ChannelPair
+{
+    float* left;
+    float* right;
+    bool single;
+};
+
+// Four consecutive samples of a channel pair after both preamps, one vector per sample with
+// the four recursions' inputs (tube left, tube right, solid left, solid right).
+struct SaturatedSamples
+{
+    Float4 frames[4];
+    int count;
+};
+
+// The solid-state curve of a channel pair's four samples, with the SSE2 exponential.
+namespace baseline
+{
+inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft, Float4& outRight) noexcept
+{
+    outLeft = Preamps::solidCurve (negatedK, left);
+    outRight = Preamps::solidCurve (negatedK, right);
 }
+
+#include "ChainLoop.inc"
+} // namespace baseline
+
+#if QUENDREL_AVX2_CHAIN
+// The same loop compiled for AVX2, where the exponential of all eight samples runs as two
+// vectors of four doubles (the table read with one gather) instead of four vectors of two.
+namespace avx2
+{
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+inline __m128 expOfFour (__m256d xd) noexcept
+{
+    using namespace exp4Detail;
+    const auto z = _mm256_mul_pd (_mm256_set1_pd (invLn2Scaled), xd);
+    auto kd = _mm256_add_pd (z, _mm256_set1_pd (shift));
+    const auto ki = _mm256_castpd_si256 (kd);
+    kd = _mm256_sub_pd (kd, _mm256_set1_pd (shift));
+    const auto r = _mm256_sub_pd (z, kd);
+
+    const auto index = _mm256_and_si256 (ki, _mm256_set1_epi64x (31));
+    auto t = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (table), index, 8);
+    t = _mm256_add_epi64 (t, _mm256_slli_epi64 (ki, 52 - 5));
+    const auto s = _mm256_castsi256_pd (t);
+
+    const auto p = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c0), r), _mm256_set1_pd (c1));
+    const auto r2 = _mm256_mul_pd (r, r);
+    auto y = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c2), r), _mm256_set1_pd (1.0));
+    y = _mm256_add_pd (_mm256_mul_pd (p, r2), y);
+    return _mm256_cvtpd_ps (_mm256_mul_pd (y, s));
+}
+
+inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft, Float4& outRight) noexcept
+{
+    const auto x = _mm256_set_m128 ((negatedK * right).v, (negatedK * left).v);
+    // The same clamp as exp4, operands in the order that keeps a NaN.
+    auto clamped = _mm256_max_ps (_mm256_set1_ps (exp4Detail::lowest), x);
+    clamped = _mm256_min_ps (_mm256_set1_ps (exp4Detail::highest), clamped);
+    const auto e = _mm256_set_m128 (expOfFour (_mm256_cvtps_pd (_mm256_extractf128_ps (clamped, 1))),
+                                    expOfFour (_mm256_cvtps_pd (_mm256_castps256_ps128 (clamped))));
+    const auto one = _mm256_set1_ps (1.0f);
+    const auto q = _mm256_div_ps (one, _mm256_add_ps (e, one));
+    const auto y = _mm256_sub_ps (_mm256_add_ps (q, q), one);
+    outLeft = { _mm256_castps256_ps128 (y) };
+    outRight = { _mm256_extractf128_ps (y, 1) };
+}
+
+#include "ChainLoop.inc"
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+} // namespace avx2
+#endif
+
+bool processorHasAvx2() noexcept
+{
+#if QUENDREL_AVX2_CHAIN
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2");
+#else
+    return false;
+#endif
+}
+} // namespace
 
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
     const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
 
-    for (auto channel = getTotalNumInputChannels();
-         channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+    for (auto channel = getTotalNumInputChannels(); channel < juce::jmin (getTotalNumOutputChannels(), numChannels);
+         ++channel)
         buffer.clear (channel, 0, numSamples);
 
     const auto tubeSoloOn = isOn (tubeSolo);
@@ -190,44 +311,86 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (!isOn (power))
         return;
 
-    const PathStages tubePath{ tubeBuffer, &Preamps::tubePreamp, &Filters::processTubeFilter,
-                               outputTube, LevelIndex::inTube,   LevelIndex::outTube };
-    const PathStages solidPath{ solidBuffer, &Preamps::solidPreamp, &Filters::processSolidFilter,
-                                outputSolid, LevelIndex::inSolid,   LevelIndex::outSolid };
+    const auto route = tubeSoloOn == solidSoloOn ? Route::blend : tubeSoloOn ? Route::tubeAlone : Route::solidAlone;
+    const auto tubeRuns = route != Route::solidAlone;
+    const auto solidRuns = route != Route::tubeAlone;
 
-    if (tubeSoloOn != solidSoloOn)
+    if (tubeRuns)
+        filters.renewTubeCoefficients();
+    if (solidRuns)
+        filters.renewSolidCoefficients();
+
+    const auto m = mix.load (std::memory_order_relaxed);
+    const auto tubeGain = outputTube.load (std::memory_order_relaxed);
+    const auto solidGain = outputSolid.load (std::memory_order_relaxed);
+    const BlockGains gains{ BufferGain (Float4::lanes (tubeGain, tubeGain, solidGain, solidGain)),
+                            Float4::lanes (1.0f - m, 1.0f - m, m, m), Float4::broadcast (fixedGain),
+                            BufferGain (Float4::broadcast (master.load (std::memory_order_relaxed))) };
+
+    // A buffer flagged clear holds silence; its memory is made to say so before it is read.
+    if (buffer.hasBeenCleared())
+        for (int channel = 0; channel < numChannels; ++channel)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
+
+    Peaks peaks;
+    const auto filteredChannels = juce::jmin (filters.getFilteredChannels(), numChannels);
+    const auto mask = [] (bool on) { return on ? 1.0f : 0.0f; };
+
+    // Channels that have a filter state come first, as one pair or one single channel; any
+    // channels after them (only a misbehaving host sends those) pass their filters by.
+    for (int first = 0; first < numChannels;)
     {
-        const auto& soloed = tubeSoloOn ? tubePath : solidPath;
-        const auto& silent = tubeSoloOn ? solidPath : tubePath;
+        const auto filtered = first < filteredChannels;
+        const auto single = (filtered ? filteredChannels : numChannels) - first == 1;
+        const ChannelPair pair{ buffer.getWritePointer (first), buffer.getWritePointer (single ? first : first + 1),
+                                single };
 
-        processPath (soloed, buffer);
-        setLevel (silent.inputLevel, 0.0f);
-        setLevel (silent.outputLevel, 0.0f);
+        // The recursions of a path that does not run this block, and a single channel's
+        // shadow lanes, keep their state.
+        const auto writtenLanes = Float4::notEqual (
+            Float4::lanes (mask (tubeRuns), mask (tubeRuns && !single), mask (solidRuns), mask (solidRuns && !single)),
+            Float4::broadcast (0.0f));
+        auto& lanes = filters.getLanes();
 
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            buffer.copyFrom (channel, 0, soloed.work, channel, 0, numSamples);
-    }
-    else
-    {
-        processPath (tubePath, buffer);
-        processPath (solidPath, buffer);
-
-        const auto m = mix.load (std::memory_order_relaxed);
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        const auto run = [&] (auto routeConstant)
         {
-            const auto* tube = tubeBuffer.getReadPointer (channel);
-            const auto* solid = solidBuffer.getReadPointer (channel);
-            auto* out = buffer.getWritePointer (channel);
+            constexpr auto chosen = decltype (routeConstant)::value;
+#if QUENDREL_AVX2_CHAIN
+            if (avx2Chain)
+            {
+                avx2::runChain<chosen> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+                return;
+            }
+#endif
+            baseline::runChain<chosen> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+        };
 
-            for (int i = 0; i < numSamples; ++i)
-                out[i] = tube[i] * (1.0f - m) + solid[i] * m;
+        switch (route)
+        {
+        case Route::blend:
+            run (std::integral_constant<Route, Route::blend>());
+            break;
+        case Route::tubeAlone:
+            run (std::integral_constant<Route, Route::tubeAlone>());
+            break;
+        case Route::solidAlone:
+            run (std::integral_constant<Route, Route::solidAlone>());
+            break;
         }
+
+        first += single ? 1 : 2;
     }
 
-    buffer.applyGain (fixedGain);
-    buffer.applyGain (master.load (std::memory_order_relaxed));
-    setLevel (LevelIndex::outMaster, peakOf (buffer));
+    setLevel (LevelIndex::inTube, tubeRuns ? Peaks::tube (peaks.in) : 0.0f);
+    setLevel (LevelIndex::inSolid, solidRuns ? Peaks::solid (peaks.in) : 0.0f);
+    setLevel (LevelIndex::outTube, tubeRuns ? Peaks::tube (peaks.out) : 0.0f);
+    setLevel (LevelIndex::outSolid, solidRuns ? Peaks::solid (peaks.out) : 0.0f);
+    setLevel (LevelIndex::outMaster, Peaks::largest (peaks.master));
+}
+
+void PluginAudioProcessor::allowAvx2Chain (bool allowed) noexcept
+{
+    avx2Chain = allowed && processorHasAvx2();
 }
 
 float PluginAudioProcessor::getLevel (const juce::String& levelName) const

@@ -59,6 +59,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // The chain runs its AVX2 variant where the processor has AVX2 and the SSE2 one elsewhere;
+    // both give the same output bit for bit. Tests and benchmarks can forbid the AVX2 one.
+    void allowAvx2Chain (bool allowed) noexcept;
+    bool usesAvx2Chain() const noexcept { return avx2Chain; }
+
     // The linear peak of the last processed block at a measuring point: "IN_TUBE", "IN_SOLID",
     // "OUT_TUBE" or "OUT_SOLID"; any other name reads "OUT_MASTER".
     float getLevel (const juce::String& levelName) const;
@@ -68,9 +73,6 @@ public:
     }
 
 private:
-    struct PathStages;
-
-    void processPath (const PathStages& path, const juce::AudioBuffer<float>& input);
     void setLevel (LevelIndex index, float value) noexcept
     {
         levels[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
@@ -83,11 +85,10 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
 private:
-    juce::AudioBuffer<float> tubeBuffer;
-    juce::AudioBuffer<float> solidBuffer;
     Filters filters;
     Preamps preamps;
     std::array<std::atomic<float>, levelSpecs.size()> levels{};
+    bool avx2Chain = false;
 
     // Looked up once: the audio thread never searches parameters by name.
     std::atomic<float>& tubeSolo;

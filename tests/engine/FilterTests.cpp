@@ -141,15 +141,16 @@ INSTANTIATE_TEST_SUITE_P (
         PassCase{ "NeverPrepared", { { ParamIDs::gainSolid, 10.0f } }, Path::solid, 0, 2, 0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-// The per-block design assigns array coefficients into the shared object instead of making a
-// new object; the sound must be exactly that of the allocating design.
+// The per-block design assigns array coefficients into the existing object instead of making a
+// new object, and the recursions run outside JUCE's filter class: the sound must be exactly
+// that of JUCE's own filters with the allocating design, run 16 samples at a time.
 TEST (Filters, AllocationFreeDesignIsBitIdenticalToTheAllocatingOne)
 {
     TestProcessor processor;
     Filters filters (processor->apvts);
     filters.prepare (specFor (sampleRate, 2));
 
-    Filters::FilterSet reference;
+    juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>> reference;
     reference.prepare (specFor (sampleRate, 2));
 
     std::mt19937 random (3);
@@ -177,9 +178,14 @@ TEST (Filters, AllocationFreeDesignIsBitIdenticalToTheAllocatingOne)
             juce::Decibels::decibelsToGain (getParameter (*processor, ParamIDs::gainSolid)));
         *reference.state = *designed;
         juce::dsp::AudioBlock<float> block (expected);
-        reference.process (juce::dsp::ProcessContextReplacing<float> (block));
+        for (size_t start = 0; start < block.getNumSamples(); start += Filters::runLength)
+        {
+            auto run =
+                block.getSubBlock (start, juce::jmin (size_t (Filters::runLength), block.getNumSamples() - start));
+            reference.process (juce::dsp::ProcessContextReplacing<float> (run));
+        }
 
-        ASSERT_EQ (filters.getSolidFilter().state->coefficients, designed->coefficients);
+        ASSERT_EQ (filters.getSolidCoefficients().coefficients, designed->coefficients);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)

@@ -3,143 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
+#include "AudioThreadWatch.h"
+
 #include <thread>
-
-// Every heap allocation, mutex lock and file or socket read or write of this program goes
-// through the hooks below. They count only on a thread that asked to be watched: the thread
-// that plays the host's audio thread.
-namespace
-{
-thread_local bool watched = false;
-std::atomic<int> allocations{ 0 };
-std::atomic<int> locks{ 0 };
-std::atomic<int> inputOutput{ 0 };
-
-void countIfWatched (std::atomic<int>& counter)
-{
-    if (watched)
-        counter.fetch_add (1, std::memory_order_relaxed);
-}
-
-template <typename Function> Function nextSymbol (const char* name)
-{
-    return reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
-}
-} // namespace
-
-extern "C"
-{
-    void* __libc_malloc (size_t);
-    void* __libc_calloc (size_t, size_t);
-    void* __libc_realloc (void*, size_t);
-    void* __libc_memalign (size_t, size_t);
-
-    void* malloc (size_t size)
-    {
-        countIfWatched (allocations);
-        return __libc_malloc (size);
-    }
-
-    void* calloc (size_t count, size_t size)
-    {
-        countIfWatched (allocations);
-        return __libc_calloc (count, size);
-    }
-
-    void* realloc (void* pointer, size_t size)
-    {
-        countIfWatched (allocations);
-        return __libc_realloc (pointer, size);
-    }
-
-    void* aligned_alloc (size_t alignment, size_t size)
-    {
-        countIfWatched (allocations);
-        return __libc_memalign (alignment, size);
-    }
-
-    void* memalign (size_t alignment, size_t size)
-    {
-        countIfWatched (allocations);
-        return __libc_memalign (alignment, size);
-    }
-
-    int posix_memalign (void** result, size_t alignment, size_t size)
-    {
-        countIfWatched (allocations);
-        *result = __libc_memalign (alignment, size);
-        return *result != nullptr ? 0 : ENOMEM;
-    }
-
-    int pthread_mutex_lock (pthread_mutex_t* mutex)
-    {
-        static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
-        countIfWatched (locks);
-        return next (mutex);
-    }
-
-    int pthread_mutex_trylock (pthread_mutex_t* mutex)
-    {
-        static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
-        countIfWatched (locks);
-        return next (mutex);
-    }
-
-    int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
-    {
-        static auto next = nextSymbol<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
-        countIfWatched (locks);
-        return next (lock);
-    }
-
-    int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
-    {
-        static auto next = nextSymbol<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
-        countIfWatched (locks);
-        return next (lock);
-    }
-
-    ssize_t write (int fd, const void* data, size_t size)
-    {
-        static auto next = nextSymbol<ssize_t (*) (int, const void*, size_t)> ("write");
-        countIfWatched (inputOutput);
-        return next (fd, data, size);
-    }
-
-    ssize_t read (int fd, void* data, size_t size)
-    {
-        static auto next = nextSymbol<ssize_t (*) (int, void*, size_t)> ("read");
-        countIfWatched (inputOutput);
-        return next (fd, data, size);
-    }
-}
 
 using namespace testing_support;
 
 namespace
 {
-struct WatchedCounts
-{
-    int allocations, locks, inputOutput;
-};
+using audio_thread_watch::Watching;
 
 // Runs the work on a thread of its own, like a host's audio thread; the work marks what is
 // watched with Watching.
-template <typename Work> WatchedCounts onAudioThread (Work&& work)
+template <typename Work> audio_thread_watch::Counts onAudioThread (Work&& work)
 {
-    allocations = locks = inputOutput = 0;
+    audio_thread_watch::reset();
     std::thread audio (std::forward<Work> (work));
     audio.join();
-    return { allocations.load(), locks.load(), inputOutput.load() };
+    return audio_thread_watch::counts();
 }
-
-struct Watching
-{
-    Watching() { watched = true; }
-    ~Watching() { watched = false; }
-};
 
 struct Step
 {
@@ -175,40 +57,45 @@ TEST (Realtime, HooksSeeWhatTheyAreMeantToCatch)
 TEST (Realtime, ProcessBlockAllocatesLocksAndDoesNoInputOutputAfterTheFirstBlock)
 {
     for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
-    {
-        TestProcessor processor;
-        ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
-        processor->prepareToPlay (48000.0, 512);
-        const auto channels = layout.size();
+        for (const auto allowAvx2 : { true, false })
+        {
+            TestProcessor processor;
+            processor->allowAvx2Chain (allowAvx2);
+            ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
+            processor->prepareToPlay (48000.0, 512);
+            const auto channels = layout.size();
 
-        juce::AudioBuffer<float> buffer (channels, 512);
-        juce::MidiBuffer midi;
-        fillSine (buffer, 440.0, 48000.0, 0.5f);
-        processor->processBlock (buffer, midi);
+            juce::AudioBuffer<float> buffer (channels, 2048);
+            juce::MidiBuffer midi;
+            fillSine (buffer, 440.0, 48000.0, 0.5f);
+            juce::AudioBuffer<float> firstBlock (buffer.getArrayOfWritePointers(), channels, 512);
+            processor->processBlock (firstBlock, midi);
 
-        auto& parameters = processor->apvts;
-        // Parameters change between blocks, as a host's automation does; only the blocks are
-        // watched.
-        const auto counts = onAudioThread (
-            [&]
-            {
-                for (int round = 0; round < 3; ++round)
-                    for (const auto& step : steps)
-                    {
-                        auto* parameter = parameters.getParameter (step.id);
-                        parameter->setValueNotifyingHost (parameter->convertTo0to1 (step.value));
-
-                        for (const auto numSamples : { 512, 1, 37, 0, 256 })
+            auto& parameters = processor->apvts;
+            // Parameters change between blocks, as a host's automation does; only the blocks are
+            // watched.
+            const auto counts = onAudioThread (
+                [&]
+                {
+                    for (int round = 0; round < 3; ++round)
+                        for (const auto& step : steps)
                         {
-                            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, numSamples);
-                            const Watching watching;
-                            processor->processBlock (view, midi);
-                        }
-                    }
-            });
+                            auto* parameter = parameters.getParameter (step.id);
+                            parameter->setValueNotifyingHost (parameter->convertTo0to1 (step.value));
 
-        EXPECT_EQ (counts.allocations, 0) << layout.getDescription();
-        EXPECT_EQ (counts.locks, 0) << layout.getDescription();
-        EXPECT_EQ (counts.inputOutput, 0) << layout.getDescription();
-    }
+                            // Blocks longer than the prepared 512 samples are processed too, as hosts
+                            // do send them.
+                            for (const auto numSamples : { 512, 1, 37, 0, 256, 2048, 1537 })
+                            {
+                                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, numSamples);
+                                const Watching watching;
+                                processor->processBlock (view, midi);
+                            }
+                        }
+                });
+
+            EXPECT_EQ (counts.allocations, 0) << layout.getDescription() << (allowAvx2 ? ", AVX2 allowed" : ", SSE2");
+            EXPECT_EQ (counts.locks, 0) << layout.getDescription() << (allowAvx2 ? ", AVX2 allowed" : ", SSE2");
+            EXPECT_EQ (counts.inputOutput, 0) << layout.getDescription() << (allowAvx2 ? ", AVX2 allowed" : ", SSE2");
+        }
 }

@@ -1,0 +1,152 @@
+#include "AudioThreadWatch.h"
+#include "Parameters.h"
+#include "PluginLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <thread>
+
+// The built VST3 and LV2, loaded through JUCE's hosting classes into this program, whose
+// allocation, lock and I/O hooks count what the plug-in's binary does on the thread that
+// plays the host's audio thread (JUCE's host code is not counted). After the first block it
+// must neither allocate nor do I/O. Runs under tools/isolated-run.sh: the plug-ins' preset
+// libraries see only temporary folders.
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+struct Step
+{
+    const char* id;
+    float value;
+};
+
+// Automation between blocks that walks every route and stage of the chain.
+const Step steps[] = {
+    { ParamIDs::gainTube, 6.0f },    { ParamIDs::freqSolid, 11000.0f }, { ParamIDs::tubeSolo, 1.0f },
+    { ParamIDs::mix, 0.0f },         { ParamIDs::solidSolo, 1.0f },     { ParamIDs::tubeSolo, 0.0f },
+    { ParamIDs::inputSolid, 20.0f }, { ParamIDs::power, 0.0f },         { ParamIDs::power, 1.0f },
+    { ParamIDs::solidSolo, 0.0f },   { ParamIDs::master, 0.0f },        { ParamIDs::master, 3.16f },
+    { ParamIDs::trim, -10.0f },      { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
+};
+
+const ParameterSpec& specOf (const char* id)
+{
+    for (const auto& spec : parameterSpecs)
+        if (juce::String (spec.id) == id)
+            return spec;
+
+    throw std::runtime_error (std::string ("no parameter ") + id);
+}
+
+juce::File bundleOf (hosting::Format format)
+{
+    return juce::File (format == hosting::Format::vst3 ? QUENDREL_VST3_BUNDLE : QUENDREL_LV2_BUNDLE);
+}
+} // namespace
+
+class HostedAudioThread : public ::testing::TestWithParam<hosting::Format>
+{
+};
+
+TEST_P (HostedAudioThread, MakesNoAllocationLockOrInputOutputAfterTheFirstBlock)
+{
+    ASSERT_TRUE (hosting::isIsolated()) << "run this program through tools/isolated-run.sh";
+    hosting::PluginLoader loader (GetParam(), bundleOf (GetParam()), QUENDREL_LV2_URI);
+    auto instance = loader.load (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr) << loader.lastError;
+
+    instance->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int blocksWatched = 0, changesWatched = 0;
+    float loudest = 0.0f;
+    audio_thread_watch::Counts steady;
+    constexpr int steadyBlocks = 100;
+
+    audio_thread_watch::countOnlyFrom ("Quendrel.so");
+    audio_thread_watch::reset();
+    std::thread audio (
+        [&]
+        {
+            const auto play = [&] (int numSamples, bool watch)
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < numSamples; ++i)
+                        buffer.setSample (c, i, 0.8f * std::sin (0.05f * static_cast<float> (i + 7 * c)));
+
+                juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, numSamples);
+
+                if (watch)
+                {
+                    const audio_thread_watch::Watching watching;
+                    instance->processBlock (view, midi);
+                    ++blocksWatched;
+                }
+                else
+                {
+                    instance->processBlock (view, midi);
+                }
+
+                loudest = juce::jmax (loudest, view.getMagnitude (0, numSamples));
+            };
+
+            const auto automate = [&] (const Step& step)
+            {
+                const auto& spec = specOf (step.id);
+                auto* parameter = hosting::parameterNamed (*instance, spec.name);
+                ASSERT_NE (parameter, nullptr) << spec.name;
+                parameter->setValueNotifyingHost ((step.value - spec.start) / (spec.end - spec.start));
+            };
+
+            // The first block, with automation: what the wrapper sets up once per thread on its
+            // first parameter change (thread-local storage) happens here.
+            automate ({ ParamIDs::mix, 0.4f });
+            play (blockSize, false);
+
+            for (int block = 0; block < steadyBlocks; ++block)
+                play (block % 2 == 0 ? blockSize : 100, true);
+
+            steady = audio_thread_watch::counts();
+
+            // Block lengths vary below the prepared maximum, as hosts that split their cycles at
+            // automation points send them.
+            for (int round = 0; round < 3; ++round)
+                for (const auto& step : steps)
+                {
+                    automate (step);
+                    ++changesWatched;
+
+                    for (const auto numSamples : { blockSize, 1, 37, 256, blockSize })
+                        play (numSamples, true);
+                }
+        });
+    audio.join();
+
+    const auto counts = audio_thread_watch::counts();
+    std::cout << hosting::nameOf (GetParam()) << ", in the plug-in: " << steadyBlocks
+              << " blocks without automation: " << steady.allocations << " allocations, " << steady.locks << " locks, "
+              << steady.inputOutput << " reads or writes; " << blocksWatched << " blocks in all, with "
+              << changesWatched << " parameter changes: " << counts.allocations << " allocations, " << counts.locks
+              << " locks, " << counts.inputOutput << " reads or writes" << std::endl;
+
+    EXPECT_GT (blocksWatched, 300);
+    EXPECT_GT (loudest, 0.1f);
+    EXPECT_EQ (counts.allocations, 0) << hosting::nameOf (GetParam());
+    EXPECT_EQ (counts.inputOutput, 0) << hosting::nameOf (GetParam());
+
+    // The processor takes no lock (realtime_tests). JUCE's wrappers take the processor's
+    // callback lock around each block; a parameter change also takes the parameter's listener
+    // lock and the lock of the processor's listener array for each listener read. All are
+    // uncontended unless the message thread holds them at that moment.
+    EXPECT_EQ (steady.locks, steadyBlocks) << hosting::nameOf (GetParam());
+    EXPECT_LE (counts.locks, blocksWatched + 3 * changesWatched) << hosting::nameOf (GetParam());
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedAudioThread, ::testing::Values (hosting::Format::vst3, hosting::Format::lv2),
+                          [] (const auto& testInfo) { return hosting::nameOf (testInfo.param).toStdString(); });

@@ -1,0 +1,61 @@
+#include "PluginLoader.h"
+
+namespace hosting
+{
+juce::String nameOf (Format format)
+{
+    return format == Format::vst3 ? "VST3" : "LV2";
+}
+
+PluginLoader::PluginLoader (Format format, const juce::File& bundle, const juce::String& lv2Uri)
+{
+    if (format == Format::vst3)
+    {
+        pluginFormat = std::make_unique<juce::VST3PluginFormat>();
+        identifier = bundle.getFullPathName();
+        return;
+    }
+
+    const auto link = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                          .getChildFile (".lv2")
+                          .getChildFile (bundle.getFileName());
+
+    if (!link.exists())
+    {
+        link.getParentDirectory().createDirectory();
+        bundle.createSymbolicLink (link, true);
+    }
+
+    // The format reads the bundles when it is made: after the link.
+    pluginFormat = std::make_unique<juce::LV2PluginFormat>();
+    identifier = lv2Uri;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (double sampleRate, int blockSize)
+{
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    pluginFormat->findAllTypesForFile (descriptions, identifier);
+
+    if (descriptions.isEmpty())
+    {
+        lastError = "no plug-in found at " + identifier;
+        return nullptr;
+    }
+
+    return pluginFormat->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, lastError);
+}
+
+bool isIsolated()
+{
+    return std::getenv ("QUENDREL_ISOLATED") != nullptr;
+}
+
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName (100) == name)
+            return parameter;
+
+    return nullptr;
+}
+} // namespace hosting

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// Loads a built VST3 or LV2 of the plug-in through JUCE's own hosting classes, as a host
+// would. Programs that use it run under tools/isolated-run.sh, so the plug-in's preset
+// library only ever sees a temporary HOME and an empty /opt.
+namespace hosting
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+juce::String nameOf (Format format);
+
+class PluginLoader
+{
+public:
+    // bundle: the .vst3 or .lv2 folder. JUCE's LV2 host finds bundles only in ~/.lv2 and the
+    // system folders, so an LV2 bundle is linked into ~/.lv2 first and found by its URI.
+    PluginLoader (Format format, const juce::File& bundle, const juce::String& lv2Uri);
+
+    // Returns nullptr and sets lastError when the plug-in cannot be loaded.
+    std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize);
+
+    juce::String lastError;
+
+private:
+    std::unique_ptr<juce::AudioPluginFormat> pluginFormat;
+    juce::String identifier;
+};
+
+// True when the program runs under tools/isolated-run.sh.
+bool isIsolated();
+
+// A hosted parameter by its display name; nullptr if the plug-in has none of that name.
+juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& instance, const juce::String& name);
+} // namespace hosting
