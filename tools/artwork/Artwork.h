@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetBarLayout.h"
 #include "QuendrelImageTable.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -17,6 +18,7 @@ inline constexpr const QuendrelImages::Image& smallKnobImage = QuendrelImages::f
 inline constexpr const QuendrelImages::Image& thumbImage = QuendrelImages::find ("blend_thumb.png");
 inline constexpr const QuendrelImages::Image& soloImage = QuendrelImages::find ("solo_tube_off.png");
 inline constexpr const QuendrelImages::Image& ledImage = QuendrelImages::find ("led_green.png");
+inline constexpr const QuendrelImages::Image& infoCardImage = QuendrelImages::find (PresetBarLayout::infoCardPicture);
 
 // Parts of the small pictures that the background has to frame.
 inline const juce::Rectangle<float> soloKeyArea{ 12.5f, 12.0f, 57.0f, 29.0f };
@@ -34,5 +36,22 @@ juce::Image paintLed (juce::Colour lampColour);
 juce::Image paintSoloKey (const juce::String& label, bool lit);
 juce::Image paintBlendThumb();
 juce::Image paintMascot();
+// The same owl drawn at a larger scale, with its eyes lit instead of see-through.
+juce::Image paintMascotPortrait (float scale);
 juce::Image paintPresetBarBackground();
+
+// The preset bar's button pictures: the normal one is grey (on the dark keys of the first box
+// and the bar's black) or black (on the light grey keys of the others); the highlight is orange.
+enum class BarInk
+{
+    grey,
+    black
+};
+BarInk barPictureInk (size_t buttonIndex);
+juce::Image paintBarPicture (size_t buttonIndex, bool highlight, int width, int height);
+// The key that the background prints under a button in one of its boxes (empty for the power
+// button, which stands on the bar's black), in the bar's full-size pixels.
+juce::Rectangle<float> barKeyArea (size_t buttonIndex);
+
+juce::Image paintInfoCard();
 } // namespace Artwork

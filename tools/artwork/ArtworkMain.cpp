@@ -6,8 +6,9 @@
 
 // Draws every embedded image into a folder:
 //     quendrel_artwork <output folder> [--preview <folder>]
-// The preview option also writes the panel as the editor composes it, once with every control
-// at rest and once turned, to check that each part sits in its printed place.
+// The preview option also writes the window as the editor composes it, once with every control
+// at rest and once turned, the preset bar with its buttons unlit and lit, and the about card as
+// the info window shows it, to check that each part sits in its printed place.
 namespace
 {
 using PanelLayout::Child;
@@ -43,6 +44,81 @@ void drawPicture (juce::Graphics& g, const juce::Image& picture, Child child)
     g.drawImage (picture, DialScale::childBounds (child).toFloat(), juce::RectanglePlacement::centred);
 }
 
+// A bar button the way an image button draws its picture: scaled to fit its bounds keeping its
+// proportions (rounded to whole pixels and centred), inside the bar's half-size transform.
+void drawBarButton (juce::Graphics& g, const juce::Image& picture, juce::Rectangle<int> bounds)
+{
+    const auto iw = picture.getWidth(), ih = picture.getHeight();
+    auto w = bounds.getWidth(), h = bounds.getHeight();
+    const auto imageRatio = static_cast<float> (ih) / static_cast<float> (iw);
+    if (imageRatio > static_cast<float> (h) / static_cast<float> (w))
+        w = juce::roundToInt (static_cast<float> (h) / imageRatio);
+    else
+        h = juce::roundToInt (static_cast<float> (w) * imageRatio);
+    const juce::Rectangle<int> area (bounds.getX() + (bounds.getWidth() - w) / 2,
+                                     bounds.getY() + (bounds.getHeight() - h) / 2, w, h);
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::scale (0.5f));
+    g.drawImageTransformed (picture, juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                         .getTransformToFit (picture.getBounds().toFloat(), area.toFloat()));
+}
+
+void drawBar (juce::Graphics& g, const std::map<juce::String, juce::Image>& art, bool lit)
+{
+    const auto& bar = art.at ("presetbar_background.png");
+    g.drawImage (bar, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (bar.getWidth() / 2),
+                                              static_cast<float> (bar.getHeight() / 2)));
+    for (const auto& button : PresetBarLayout::buttons)
+        drawBarButton (g, art.at (lit ? button.highlightPicture : button.normalPicture), button.bounds);
+}
+
+// The bar at its on-screen size, unlit above lit, and the same twice as large below, as a
+// display of twice the density shows it.
+juce::Image composeBar (const std::map<juce::String, juce::Image>& art)
+{
+    const auto& bar = art.at ("presetbar_background.png");
+    const auto w = bar.getWidth() / 2, h = bar.getHeight() / 2;
+    juce::Image screen (juce::Image::RGB, w * 2, h * 6, true);
+    juce::Graphics g (screen);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+
+    for (auto lit : { false, true })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (0, lit ? h : 0);
+        drawBar (g, art, lit);
+    }
+    for (auto lit : { false, true })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (0, lit ? h * 4 : h * 2);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        drawBar (g, art, lit);
+    }
+    return screen;
+}
+
+// The about card as the info window shows it: scaled to 0.4 and the version written over it.
+juce::Image composeInfoWindow (const juce::Image& card)
+{
+    const auto scale = PresetBarLayout::infoCardScale;
+    const auto w = static_cast<int> (static_cast<float> (card.getWidth()) * scale);
+    const auto h = static_cast<int> (static_cast<float> (card.getHeight()) * scale);
+    juce::Image window (juce::Image::RGB, w, h, true);
+    juce::Graphics g (window);
+    g.fillAll (juce::Colours::black);
+    g.drawImage (card, juce::Rectangle<float> (static_cast<float> (w), static_cast<float> (h)),
+                 juce::RectanglePlacement::centred);
+
+    g.setColour (juce::Colours::lightgrey);
+    g.setFont (juce::Font (static_cast<float> (juce::roundToInt (0.025f * static_cast<float> (h)))));
+    g.drawText ("1.2.1",
+                juce::Rectangle<int> (PresetBarLayout::versionPosition.x, PresetBarLayout::versionPosition.y, 50, 50),
+                juce::Justification::centredLeft, true);
+    return window;
+}
+
 // The panel the way the editor's components draw it, at the on-screen size.
 juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const Controls& controls)
 {
@@ -53,8 +129,7 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
     juce::Graphics g (screen);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
-    g.drawImage (bar, juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (bar.getWidth() / 2),
-                                              static_cast<float> (barHeight)));
+    drawBar (g, art, false);
     g.setOrigin (0, barHeight);
     g.drawImageAt (panel.rescaled (panel.getWidth() / 2, panel.getHeight() / 2, juce::Graphics::highResamplingQuality),
                    0, 0);
@@ -146,6 +221,17 @@ int main (int argc, char** argv)
     art["led_green.png"] = paintLed (juce::Colour (0xff3ee85a));
     art["led_yellow.png"] = paintLed (juce::Colour (0xffffd23a));
     art["led_red.png"] = paintLed (juce::Colour (0xffff3a2a));
+    art[infoCardImage.file] = paintInfoCard();
+
+    for (size_t i = 0; i < PresetBarLayout::buttons.size(); ++i)
+    {
+        const auto& button = PresetBarLayout::buttons[i];
+        for (auto [file, lit] :
+             { std::pair{ button.normalPicture, false }, std::pair{ button.highlightPicture, true } })
+            for (const auto& row : QuendrelImages::all)
+                if (juce::String (row.file) == file)
+                    art[file] = paintBarPicture (i, lit, row.width, row.height);
+    }
 
     // The image table decides what is embedded: every row must be drawn, at its size.
     auto ok = art.size() == QuendrelImages::all.size();
@@ -172,6 +258,8 @@ int main (int argc, char** argv)
         ok = write (composePanel (art, { 0.0f, 0.0f, false, 0.0f }), previews.getChildFile ("preview_rest.png")) && ok;
         ok = write (composePanel (art, { 0.5f, 0.5f, true, 0.5f }), previews.getChildFile ("preview_mid.png")) && ok;
         ok = write (composePanel (art, { 1.0f, 1.0f, false, 1.0f }), previews.getChildFile ("preview_max.png")) && ok;
+        ok = write (composeBar (art), previews.getChildFile ("preview_bar.png")) && ok;
+        ok = write (composeInfoWindow (art.at (infoCardImage.file)), previews.getChildFile ("preview_info.png")) && ok;
     }
 
     return ok ? 0 : 1;

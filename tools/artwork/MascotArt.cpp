@@ -386,69 +386,104 @@ void cutEyeOpenings (juce::Image& image)
         }
     }
 }
+// The whole picture in the mascot's own pixels, whatever the scale of the target.
+void paintScene (juce::Graphics& g)
+{
+    juce::Random random (1913);
+    const auto area = juce::Rectangle<int> (mascotImage.width, mascotImage.height).toFloat();
+
+    background (g);
+
+    const auto body = bodyShape();
+    paintSoftShape (g, body, accent.withAlpha (0.22f), 7.0f, { 3.0f, 0.0f });
+    fillWithLight (g, body, plumage);
+    scallops (g, body, random, 8.0f, 3.2f, plumageDark);
+    feathers (g, body, random, 380, plumageDark, 4.0f, downwards);
+    feathers (g, body, random, 160, plumageLight, 3.5f, downwards);
+    chest (g, random);
+
+    for (auto left : { true, false })
+    {
+        const auto wing = wingShape (left);
+        fillWithLight (g, wing, plumage.darker (0.35f));
+        scallops (g, wing, random, 11.0f, 5.0f, plumageDark);
+        feathers (g, wing, random, 120, plumageLight.darker (0.3f), 6.0f, downwards);
+        g.setColour (plumageDark.withAlpha (0.8f));
+        g.strokePath (wing, juce::PathStrokeType (1.0f));
+    }
+
+    for (auto left : { true, false })
+    {
+        const auto shape = tuft (left);
+        fillWithLight (g, shape, plumage.darker (0.1f));
+        feathers (g, shape, random, 60, plumageDark, 6.0f,
+                  [] (juce::Point<float>) { return juce::Point<float> (0.0f, -1.0f); });
+    }
+
+    const auto head = headShape();
+    paintSoftShape (g, head, juce::Colours::black.withAlpha (0.6f), 4.0f, { 0.0f, 3.0f });
+    fillWithLight (g, head, plumage);
+    feathers (g, head, random, 600, plumageDark, 3.5f, downwards);
+    feathers (g, head, random, 260, plumageLight, 3.0f, downwards);
+    face (g, random);
+
+    headphoneBand (g);
+    headphoneCup (g, 15.0f);
+    headphoneCup (g, static_cast<float> (mascotImage.width) - 15.0f);
+    branchAndFeet (g, random);
+
+    // Warm rim light from the right, as if the eyes' glow and the stage lit the bird.
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (body);
+        juce::ColourGradient rim (juce::Colours::transparentBlack, 120.0f, 0.0f, accent.withAlpha (0.28f), 152.0f, 0.0f,
+                                  false);
+        g.setGradientFill (rim);
+        g.fillRect (area);
+    }
+
+    vignette (g);
+}
+
+// On the about card nothing lies behind the eyes, so they are painted lit, as the eyes meter
+// shows them with a signal playing.
+void litEyes (juce::Graphics& g)
+{
+    for (auto area : { mascotLeftEye, mascotRightEye })
+    {
+        const auto centre = area.getCentre();
+        juce::ColourGradient glow (juce::Colour (0xffffd27a), centre.x, centre.y, accent.darker (0.5f), area.getRight(),
+                                   centre.y, true);
+        glow.addColour (0.55, accent);
+        g.setGradientFill (glow);
+        g.fillEllipse (area);
+        g.setColour (juce::Colour (0xff080505));
+        g.fillEllipse (juce::Rectangle<float> (6.8f, 6.8f).withCentre (centre));
+        g.setColour (juce::Colour (0xfffffaeb));
+        g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (centre.translated (-2.2f, -2.4f)));
+    }
+}
 } // namespace
 
 juce::Image paintMascot()
 {
     juce::Image image (juce::Image::ARGB, mascotImage.width, mascotImage.height, true);
-    juce::Random random (1913);
-
     {
         juce::Graphics g (image);
-        background (g);
-
-        const auto body = bodyShape();
-        paintSoftShape (g, body, accent.withAlpha (0.22f), 7.0f, { 3.0f, 0.0f });
-        fillWithLight (g, body, plumage);
-        scallops (g, body, random, 8.0f, 3.2f, plumageDark);
-        feathers (g, body, random, 380, plumageDark, 4.0f, downwards);
-        feathers (g, body, random, 160, plumageLight, 3.5f, downwards);
-        chest (g, random);
-
-        for (auto left : { true, false })
-        {
-            const auto wing = wingShape (left);
-            fillWithLight (g, wing, plumage.darker (0.35f));
-            scallops (g, wing, random, 11.0f, 5.0f, plumageDark);
-            feathers (g, wing, random, 120, plumageLight.darker (0.3f), 6.0f, downwards);
-            g.setColour (plumageDark.withAlpha (0.8f));
-            g.strokePath (wing, juce::PathStrokeType (1.0f));
-        }
-
-        for (auto left : { true, false })
-        {
-            const auto shape = tuft (left);
-            fillWithLight (g, shape, plumage.darker (0.1f));
-            feathers (g, shape, random, 60, plumageDark, 6.0f,
-                      [] (juce::Point<float>) { return juce::Point<float> (0.0f, -1.0f); });
-        }
-
-        const auto head = headShape();
-        paintSoftShape (g, head, juce::Colours::black.withAlpha (0.6f), 4.0f, { 0.0f, 3.0f });
-        fillWithLight (g, head, plumage);
-        feathers (g, head, random, 600, plumageDark, 3.5f, downwards);
-        feathers (g, head, random, 260, plumageLight, 3.0f, downwards);
-        face (g, random);
-
-        headphoneBand (g);
-        headphoneCup (g, 15.0f);
-        headphoneCup (g, static_cast<float> (mascotImage.width) - 15.0f);
-        branchAndFeet (g, random);
-
-        // Warm rim light from the right, as if the eyes' glow and the stage lit the bird.
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (body);
-            juce::ColourGradient rim (juce::Colours::transparentBlack, 120.0f, 0.0f, accent.withAlpha (0.28f), 152.0f,
-                                      0.0f, false);
-            g.setGradientFill (rim);
-            g.fillRect (image.getBounds().toFloat());
-        }
-
-        vignette (g);
+        paintScene (g);
     }
-
     cutEyeOpenings (image);
+    return image;
+}
+
+juce::Image paintMascotPortrait (float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (static_cast<float> (mascotImage.width) * scale),
+                       juce::roundToInt (static_cast<float> (mascotImage.height) * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paintScene (g);
+    litEyes (g);
     return image;
 }
 } // namespace Artwork

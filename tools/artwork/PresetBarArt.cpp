@@ -1,45 +1,23 @@
 #include "ArtSupport.h"
 #include "Artwork.h"
 
+// The bar's background, printed from the bar's layout table: a raised box at each of the
+// table's x ranges, a key under every button that stands in a box, and the sunken black field
+// under the name display. The keys follow the ink of their button's picture: dark keys under
+// grey pictures, light grey keys (like the panel's solo keys) under black ones.
 namespace Artwork
 {
 namespace
 {
-// In the bar's full-size pixels: the boxes frame the preset bar's buttons, whose bounds the
-// bar places at these x ranges.
-struct Span
-{
-    float left, right;
-};
-
-struct Box
-{
-    Span outline;
-    std::vector<Span> cells;
-    float cellTop, cellBottom;
-};
-
-const std::vector<Box> boxes{
-    { { 90.0f, 290.0f }, { { 102.0f, 148.0f }, { 158.0f, 203.0f }, { 210.0f, 266.0f } }, 19.0f, 78.0f },
-    { { 594.0f, 1730.0f },
-      { { 620.0f, 664.0f }, { 710.0f, 754.0f }, { 1578.0f, 1618.0f }, { 1667.0f, 1711.0f } },
-      21.0f,
-      75.0f },
-    { { 1745.0f, 1906.0f }, { { 1755.0f, 1790.0f }, { 1810.0f, 1845.0f }, { 1865.0f, 1900.0f } }, 25.0f, 71.0f },
-};
-const Span nameField{ 848.0f, 1478.0f };
 constexpr float boxTop = 10.0f, boxBottom = 86.0f;
+constexpr float keyMargin = 2.0f;
+constexpr float nameFieldTop = 18.0f, nameFieldBottom = 78.0f;
 
 void raisedBox (juce::Graphics& g, juce::Rectangle<float> area, float corner, juce::Colour top, juce::Colour bottom)
 {
-    paintSoftShape (g,
-                    [&]
-                    {
-                        juce::Path p;
-                        p.addRoundedRectangle (area, corner);
-                        return p;
-                    }(),
-                    juce::Colours::black.withAlpha (0.9f), 3.0f, { 0.0f, 2.0f });
+    juce::Path shape;
+    shape.addRoundedRectangle (area, corner);
+    paintSoftShape (g, shape, juce::Colours::black.withAlpha (0.9f), 3.0f, { 0.0f, 2.0f });
 
     juce::ColourGradient fill (top, 0.0f, area.getY(), bottom, 0.0f, area.getBottom(), false);
     g.setGradientFill (fill);
@@ -49,6 +27,28 @@ void raisedBox (juce::Graphics& g, juce::Rectangle<float> area, float corner, ju
                               juce::Colours::black.withAlpha (0.5f), 0.0f, area.getBottom(), false);
     g.setGradientFill (rim);
     g.drawRoundedRectangle (area.reduced (0.75f), corner, 1.5f);
+}
+
+// A grey key standing up from the box, lit along its top edge like the panel's solo keys.
+void lightKey (juce::Graphics& g, juce::Rectangle<float> area, float corner)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle (area, corner);
+    paintSoftShape (g, shape, juce::Colours::black.withAlpha (0.8f), 3.0f, { 0.0f, 2.5f });
+
+    const juce::Colour face (0xff959595);
+    juce::ColourGradient body (face.brighter (0.25f), 0.0f, area.getY(), face.darker (0.18f), 0.0f, area.getBottom(),
+                               false);
+    body.addColour (0.45, face);
+    g.setGradientFill (body);
+    g.fillPath (shape);
+
+    g.setColour (juce::Colours::white.withAlpha (0.4f));
+    g.drawLine (area.getX() + corner, area.getY() + 1.5f, area.getRight() - corner, area.getY() + 1.5f, 1.5f);
+    g.setColour (juce::Colours::black.withAlpha (0.25f));
+    g.drawLine (area.getX() + corner, area.getBottom() - 1.5f, area.getRight() - corner, area.getBottom() - 1.5f, 1.5f);
+    g.setColour (juce::Colour (0xff1b1b1c));
+    g.strokePath (shape, juce::PathStrokeType (2.0f));
 }
 
 void sunkenField (juce::Graphics& g, juce::Rectangle<float> area, float corner)
@@ -62,7 +62,21 @@ void sunkenField (juce::Graphics& g, juce::Rectangle<float> area, float corner)
     g.setColour (juce::Colours::white.withAlpha (0.07f));
     g.drawRoundedRectangle (area.reduced (0.5f), corner, 1.0f);
 }
+
+bool standsInABox (const PresetBarLayout::ButtonRow& button)
+{
+    for (const auto& box : PresetBarLayout::boxes)
+        if (button.bounds.getX() >= box.left && button.bounds.getRight() <= box.right)
+            return true;
+    return false;
+}
 } // namespace
+
+juce::Rectangle<float> barKeyArea (size_t buttonIndex)
+{
+    const auto& button = PresetBarLayout::buttons[buttonIndex];
+    return standsInABox (button) ? button.bounds.toFloat().expanded (keyMargin) : juce::Rectangle<float>();
+}
 
 juce::Image paintPresetBarBackground()
 {
@@ -70,19 +84,28 @@ juce::Image paintPresetBarBackground()
     juce::Graphics g (image);
     g.fillAll (juce::Colours::black);
 
-    for (const auto& box : boxes)
-    {
-        const juce::Rectangle<float> outline (box.outline.left, boxTop, box.outline.right - box.outline.left,
-                                              boxBottom - boxTop);
-        raisedBox (g, outline, 12.0f, juce::Colour (0xff323235), juce::Colour (0xff1e1e20));
+    for (const auto& box : PresetBarLayout::boxes)
+        raisedBox (
+            g, { static_cast<float> (box.left), boxTop, static_cast<float> (box.right - box.left), boxBottom - boxTop },
+            12.0f, juce::Colour (0xff323235), juce::Colour (0xff1e1e20));
 
-        for (const auto& cell : box.cells)
-            raisedBox (g,
-                       { cell.left - 2.0f, box.cellTop, cell.right - cell.left + 4.0f, box.cellBottom - box.cellTop },
-                       7.0f, juce::Colour (0xff4a4a4e), juce::Colour (0xff36363a));
+    for (size_t i = 0; i < PresetBarLayout::buttons.size(); ++i)
+    {
+        const auto key = barKeyArea (i);
+        if (key.isEmpty())
+            continue;
+
+        if (barPictureInk (i) == BarInk::black)
+            lightKey (g, key, 6.0f);
+        else
+            raisedBox (g, key, 7.0f, juce::Colour (0xff4a4a4e), juce::Colour (0xff36363a));
     }
 
-    sunkenField (g, { nameField.left, 18.0f, nameField.right - nameField.left, 60.0f }, 10.0f);
+    const auto& field = PresetBarLayout::nameField;
+    sunkenField (g,
+                 { static_cast<float> (field.left), nameFieldTop, static_cast<float> (field.right - field.left),
+                   nameFieldBottom - nameFieldTop },
+                 10.0f);
     return image;
 }
 } // namespace Artwork
