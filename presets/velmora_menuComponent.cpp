@@ -43,9 +43,10 @@ juce::String platformSegment()
 }
 } // namespace
 
-void BarDesktop::launch (juce::FileChooser& chooser, int flags, std::function<void (const juce::File&)> chosen)
+void BarDesktop::launch (juce::FileChooser& chooser, const FileRequest& request,
+                         std::function<void (const juce::File&)> chosen)
 {
-    chooser.launchAsync (flags,
+    chooser.launchAsync (request.flags,
                          [chosen = std::move (chosen)] (const juce::FileChooser& done) { chosen (done.getResult()); });
 }
 
@@ -311,7 +312,13 @@ void MenuComponent::buttonClicked (juce::Button* button)
         environment.desktop->openInBrowser (environment.site.getChildURL ("pages/plug-in-manuals"));
         break;
     case PresetBarLayout::loadButton:
-        chooseFileToLoad();
+        chooseFile ({ "Load preset file", menu.getDirectory (Menu::DirectoryType::user), "*.preset",
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+                    [bar = juce::Component::SafePointer<MenuComponent> (this)] (const juce::File& file)
+                    {
+                        if (bar != nullptr && file.existsAsFile())
+                            bar->menu.loadPresetFile (file);
+                    });
         break;
     case PresetBarLayout::menuButton:
         loadMenu (false);
@@ -327,7 +334,13 @@ void MenuComponent::buttonClicked (juce::Button* button)
         step (1);
         break;
     case PresetBarLayout::saveButton:
-        chooseFileToSave();
+        chooseFile ({ "Save preset file", menu.getDirectory (Menu::DirectoryType::user), "*.preset",
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting },
+                    [bar = juce::Component::SafePointer<MenuComponent> (this)] (const juce::File& file)
+                    {
+                        if (bar != nullptr && file.getFullPathName().isNotEmpty())
+                            bar->saveAs (file);
+                    });
         break;
     case PresetBarLayout::deleteButton:
         confirmDelete();
@@ -449,7 +462,8 @@ void MenuComponent::openInfoWindow()
 
     infoWindow = std::move (window);
     infoWindow->setVisible (true);
-    infoWindow->centreAroundComponent (this, infoWindow->getWidth(), infoWindow->getHeight());
+    if (environment.desktop->placesWindowsOnDesktop())
+        infoWindow->centreAroundComponent (this, infoWindow->getWidth(), infoWindow->getHeight());
     infoWindow->setAlwaysOnTop (true);
     infoWindow->versionPosition = PresetBarLayout::versionPosition;
     infoWindow->windowCloseButtonPressed = [bar = juce::Component::SafePointer<MenuComponent> (this)]
@@ -459,43 +473,26 @@ void MenuComponent::openInfoWindow()
     };
 }
 
-void MenuComponent::chooseFileToLoad()
+void MenuComponent::chooseFile (const BarDesktop::FileRequest& request, std::function<void (const juce::File&)> chosen)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Load preset file",
-                                                       menu.getDirectory (Menu::DirectoryType::user), "*.preset");
-    environment.desktop->launch (*fileChooser,
-                                 juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                 [bar = juce::Component::SafePointer<MenuComponent> (this)] (const juce::File& file)
-                                 {
-                                     if (bar != nullptr && file.existsAsFile())
-                                         bar->menu.loadPresetFile (file);
-                                 });
+    fileChooser = std::make_unique<juce::FileChooser> (request.title, request.folder, request.patterns);
+    environment.desktop->launch (*fileChooser, request, std::move (chosen));
 }
 
-void MenuComponent::chooseFileToSave()
+void MenuComponent::saveAs (const juce::File& file)
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Save preset file",
-                                                       menu.getDirectory (Menu::DirectoryType::user), "*.preset");
-    environment.desktop->launch (
-        *fileChooser, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
-        [bar = juce::Component::SafePointer<MenuComponent> (this)] (const juce::File& file)
-        {
-            if (bar == nullptr || file.getFullPathName().isEmpty())
-                return;
+    // A save that fails leaves the comparison slot as it was, like the tree and the settings.
+    auto& activeSlot = menu.activeSlot == 0 ? menu.slotA : menu.slotB;
+    const auto slotBefore = activeSlot;
 
-            auto& library = bar->menu;
-            auto& activeSlot = library.activeSlot == 0 ? library.slotA : library.slotB;
-            const auto slotBefore = activeSlot;
+    if (!menu.saveCurrentPresetAs (file))
+    {
+        activeSlot = slotBefore;
+        environment.desktop->tell ("Save preset",
+                                   "The preset \"" + file.getFileNameWithoutExtension() + "\" could not be saved.");
+    }
 
-            if (!library.saveCurrentPresetAs (file))
-            {
-                activeSlot = slotBefore;
-                bar->environment.desktop->tell ("Save preset", "The preset \"" + file.getFileNameWithoutExtension() +
-                                                                   "\" could not be saved.");
-            }
-
-            bar->loadMenu (true);
-        });
+    loadMenu (true);
 }
 
 void MenuComponent::confirmDelete()

@@ -21,9 +21,19 @@ class BarDesktop
 public:
     virtual ~BarDesktop() = default;
 
+    // What a file dialog shows and allows; the bar makes its chooser from the same request.
+    struct FileRequest
+    {
+        juce::String title;
+        juce::File folder;
+        juce::String patterns;
+        int flags = 0;
+    };
+
     // Runs the chooser asynchronously; `chosen` gets the chosen file, or the empty file when the
     // user cancelled.
-    virtual void launch (juce::FileChooser& chooser, int flags, std::function<void (const juce::File&)> chosen);
+    virtual void launch (juce::FileChooser& chooser, const FileRequest& request,
+                         std::function<void (const juce::File&)> chosen);
     virtual void askYesNo (const juce::String& title, const juce::String& message,
                            std::function<void (bool yes)> answered);
     virtual void askOkCancel (const juce::String& title, const juce::String& message,
@@ -31,6 +41,7 @@ public:
     virtual void tell (const juce::String& title, const juce::String& message);
     virtual void openInBrowser (const juce::URL& page);
     virtual void showPopup (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
+    // Whether the bar's windows go on the screen, where they are also placed over the bar.
     virtual bool placesWindowsOnDesktop() { return true; }
 };
 
@@ -65,6 +76,9 @@ public:
     static juce::URL downloadPage (const juce::URL& site);
 
     static constexpr const char* threadName = "update check";
+
+    // The answer has come, and an offer, if any, was made; or the request failed or was given up.
+    bool hasFinished() const { return progress == Progress::finished; }
 
 private:
     enum class Progress
@@ -122,6 +136,8 @@ public:
     void timerCallback() override;
 
     void loadMenu (bool updateLabel);
+
+    bool isCheckingForUpdates() const { return updateCheck != nullptr && !updateCheck->hasFinished(); }
     void addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree folder);
 
     std::unique_ptr<juce::ImageComponent> background;
@@ -137,8 +153,8 @@ public:
 private:
     void createButtons();
     void openInfoWindow();
-    void chooseFileToLoad();
-    void chooseFileToSave();
+    void chooseFile (const BarDesktop::FileRequest& request, std::function<void (const juce::File&)> chosen);
+    void saveAs (const juce::File& file);
     void confirmDelete();
     void step (int direction);
     void selectSlot (int slot);
