@@ -88,10 +88,18 @@ void Label::paintOverChildren (juce::Graphics& g)
 }
 
 // The name's label is as wide as the display and starts after the number, so a long name runs
-// past the right edge and is cut off there.
+// past the right edge and is cut off there. The digital font's figures are wide: at 0.08 of the
+// width, where a narrow display font would leave room, the name would cover the number, so it
+// moves right as far as the number needs.
 void Label::resized()
 {
-    textLabel.setBounds (juce::roundToInt (0.08f * static_cast<float> (getWidth())), 0, getWidth(), getHeight());
+    const auto x0 = juce::roundToInt (0.015f * static_cast<float> (getWidth()));
+    const auto font = digitalFont();
+    const auto numberEnd = x0 + font.getStringWidth (getIndexString (presetIndex, isFactoryPreset)) +
+                           juce::roundToInt (font.getHeight() * 0.4f);
+    const auto left = juce::jmax (juce::roundToInt (0.08f * static_cast<float> (getWidth())),
+                                  numberEnd - textLabel.getBorderSize().getLeft());
+    textLabel.setBounds (left, 0, getWidth(), getHeight());
 }
 
 void Label::labelTextChanged (juce::Label*)

@@ -47,6 +47,7 @@ public:
     static juce::String getIndexString (int index, bool isFactoryPreset);
 
     void paint (juce::Graphics& g) override;
+    // Also places the name after the number: call it when the number changes.
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 

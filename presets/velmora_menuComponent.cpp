@@ -227,8 +227,8 @@ void InfoWindow::paintOverChildren (juce::Graphics& g)
 {
     g.setColour (juce::Colours::lightgrey);
     g.setFont (juce::Font (static_cast<float> (juce::roundToInt (0.025 * getHeight()))));
-    g.drawText (QUENDREL_VERSION_STRING, versionPosition.x, versionPosition.y, 50, 50, juce::Justification::centredLeft,
-                true);
+    g.drawText (QUENDREL_VERSION_STRING, versionPosition.x, versionPosition.y, versionWidth, versionHeight,
+                juce::Justification::centredLeft, true);
 }
 
 MenuComponent::MenuComponent (Menu& menuToUse, BarEnvironment environmentToUse)
@@ -401,6 +401,7 @@ void MenuComponent::loadMenu (bool updateLabel)
         nameLabel->presetName = menu.getPresetFile (current).getFileNameWithoutExtension();
         nameLabel->isFactoryPreset = menu.getCategoryOfValueTree (current) == Menu::Category::factory;
         nameLabel->textLabel.setText (nameLabel->presetName, juce::dontSendNotification);
+        nameLabel->resized();
         nameLabel->repaint();
     }
 
@@ -430,7 +431,8 @@ void MenuComponent::addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree f
         if (child.hasType (folderType))
             continue;
 
-        const auto text = velmora::Label::getIndexString (index++, folderIsFactoryTop) +
+        // The digital font's full stop takes no room of its own; the space keeps it off the name.
+        const auto text = velmora::Label::getIndexString (index++, folderIsFactoryTop) + " " +
                           child[nameProperty].toString().replace (".preset", "");
         submenu.addItem (text,
                          [bar = juce::Component::SafePointer<MenuComponent> (this), child]

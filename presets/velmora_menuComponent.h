@@ -113,6 +113,11 @@ public:
     void closeButtonPressed() override;
     void paintOverChildren (juce::Graphics& g) override;
 
+    // The version's box. At 0.025 of the window's height the default sans-serif face makes
+    // "1.2.1" about 70 pixels wide: a 50-pixel box would show "1..." instead.
+    static constexpr int versionWidth = 120;
+    static constexpr int versionHeight = 50;
+
     std::function<void()> windowCloseButtonPressed = [] {};
     juce::Point<int> versionPosition;
     juce::ImageComponent infoImage;

@@ -48,9 +48,10 @@ TEST_F (InfoAndLinks, TheVersionIsWrittenInLightGreyAtItsPosition)
         window->paintOverChildren (g);
     }
 
-    // Nothing but the version's 50 x 50 box is drawn over the picture, and it holds light grey.
+    // Nothing but the version's box is drawn over the picture, and it holds the whole version
+    // in light grey.
     int greyInBox = 0, drawnOutsideBox = 0;
-    const juce::Rectangle<int> box (693, 54, 50, 50);
+    const juce::Rectangle<int> box (693, 54, velmora::InfoWindow::versionWidth, velmora::InfoWindow::versionHeight);
 
     for (int y = 0; y < image.getHeight(); ++y)
         for (int x = 0; x < image.getWidth(); ++x)
@@ -59,6 +60,10 @@ TEST_F (InfoAndLinks, TheVersionIsWrittenInLightGreyAtItsPosition)
 
     EXPECT_GT (greyInBox, 30);
     EXPECT_EQ (drawnOutsideBox, 0);
+
+    const juce::Font font (27.0f);
+    EXPECT_EQ (juce::roundToInt (0.025 * window->getHeight()), 27);
+    EXPECT_LE (font.getStringWidth ("1.2.1"), velmora::InfoWindow::versionWidth);
 }
 
 TEST_F (InfoAndLinks, ASecondClickReplacesTheWindow)

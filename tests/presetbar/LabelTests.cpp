@@ -179,7 +179,8 @@ TEST (NameDisplay, DrawsTheNumberAndNameInRedOnTheDarkWindowAtHalfSize)
     label.textLabel.setText ("Warm", juce::dontSendNotification);
 
     EXPECT_EQ (label.getTransform(), juce::AffineTransform::scale (0.5f));
-    EXPECT_EQ (label.textLabel.getBounds(), juce::Rectangle<int> (49, 0, 608, 40));
+    EXPECT_GE (label.textLabel.getX(), 49);
+    EXPECT_EQ (label.textLabel.getBounds().withX (0), juce::Rectangle<int> (0, 0, 608, 40));
 
     const auto image = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (image.getPixelAt (600, 2), juce::Colour (velmora::Label::displayColour));
@@ -198,5 +199,44 @@ TEST (NameDisplay, DrawsTheNumberAndNameInRedOnTheDarkWindowAtHalfSize)
 
     EXPECT_GT (redNumberPixels, 50);
     EXPECT_GT (redNamePixels, 100);
+}
+} // namespace
+
+namespace
+{
+bool isRed (juce::Colour c)
+{
+    return c.getRed() > 120 && c.getGreen() < 60;
+}
+
+// The digital font's figures are wide: the name must start after the number, however many
+// digits it has.
+TEST (NameDisplay, TheNameNeverCoversTheNumber)
+{
+    for (const auto index : { 0, 9, 99 })
+    {
+        velmora::Label label;
+        label.setBounds (0, 0, 608, 40);
+        label.presetIndex = index;
+        label.resized();
+
+        const auto numberOnly = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+        label.textLabel.setText ("WARM", juce::dontSendNotification);
+        const auto withName = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+
+        int numberRight = -1, nameLeft = 608;
+
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 608; ++x)
+            {
+                if (isRed (numberOnly.getPixelAt (x, y)))
+                    numberRight = juce::jmax (numberRight, x);
+                else if (isRed (withName.getPixelAt (x, y)))
+                    nameLeft = juce::jmin (nameLeft, x);
+            }
+
+        EXPECT_GT (numberRight, 20) << index;
+        EXPECT_GT (nameLeft, numberRight + 4) << index;
+    }
 }
 } // namespace

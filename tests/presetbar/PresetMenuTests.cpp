@@ -62,9 +62,9 @@ protected:
 
 TEST_F (PresetMenu, ListsTheTreeWithSubfoldersFirstAndNumbersFromZeroOnlyInTheFactoryTopFolder)
 {
-    EXPECT_EQ (outlineOf (showMenu()), "Factory{Drums{01.808|02.Kick}|00.QUENDREL AC GTR|01.Acoustic}"
-                                       "|Artists{Alice{01.Shine}}"
-                                       "|User{Empty{}(off)|Keys{01.Soft}|01.Mine|02.Warm}");
+    EXPECT_EQ (outlineOf (showMenu()), "Factory{Drums{01. 808|02. Kick}|00. QUENDREL AC GTR|01. Acoustic}"
+                                       "|Artists{Alice{01. Shine}}"
+                                       "|User{Empty{}(off)|Keys{01. Soft}|01. Mine|02. Warm}");
 }
 
 TEST_F (PresetMenu, IsShownUnderTheNameDisplayInTheDigitalFont)
@@ -79,7 +79,7 @@ TEST_F (PresetMenu, IsShownUnderTheNameDisplayInTheDigitalFont)
 
 TEST_F (PresetMenu, ChoosingAnItemLoadsItAndShowsItInTheDisplay)
 {
-    const auto* item = findItem (showMenu(), "02.Kick");
+    const auto* item = findItem (showMenu(), "02. Kick");
     ASSERT_NE (item, nullptr);
     item->action();
 
