@@ -5,6 +5,8 @@
 #include "QuendrelAssets.h"
 
 #include <cstring>
+#include <curl/curl.h>
+#include <string>
 
 namespace velmora
 {
@@ -88,12 +90,13 @@ BarEnvironment BarEnvironment::standard()
 }
 
 UpdateCheck::UpdateCheck (const juce::URL& site, const juce::String& productCode, int timeoutMsToUse,
-                          std::function<void()> whenUpdateAvailable)
+                          bool plainHttpAllowedToUse, std::function<void()> whenUpdateAvailable)
     : juce::Thread (threadName)
-    , address (requestAddress (site, productCode))
+    , address (requestAddress (site).toString (false))
+    , body (requestBody (productCode))
     , timeoutMs (timeoutMsToUse)
+    , plainHttpAllowed (plainHttpAllowedToUse)
     , onUpdateAvailable (std::move (whenUpdateAvailable))
-    , startedAt (juce::Time::getMillisecondCounterHiRes())
 {
     startThread();
     startTimer (50);
@@ -102,7 +105,15 @@ UpdateCheck::UpdateCheck (const juce::URL& site, const juce::String& productCode
 UpdateCheck::~UpdateCheck()
 {
     stopTimer();
-    cancel();
+    signalThreadShouldExit();
+
+    {
+        const std::scoped_lock lock (requestLock);
+
+        if (activeRequest != nullptr)
+            curl_multi_wakeup (activeRequest);
+    }
+
     stopThread (-1);
 }
 
@@ -117,12 +128,17 @@ bool UpdateCheck::shouldContact (const juce::URL& site, bool plainHttpAllowed)
     return host.isNotEmpty() && host != "example" && !host.endsWith (".example");
 }
 
-juce::URL UpdateCheck::requestAddress (const juce::URL& site, const juce::String& productCode)
+juce::URL UpdateCheck::requestAddress (const juce::URL& site)
+{
+    return site.getChildURL ("installers/update/");
+}
+
+juce::String UpdateCheck::requestBody (const juce::String& productCode)
 {
     auto* request = new juce::DynamicObject();
     request->setProperty ("code", productCode);
     request->setProperty ("version", QUENDREL_VERSION_STRING);
-    return site.getChildURL ("installers/update/").withPOSTData (juce::JSON::toString (juce::var (request)));
+    return juce::JSON::toString (juce::var (request));
 }
 
 juce::URL UpdateCheck::downloadPage (const juce::URL& site)
@@ -133,89 +149,93 @@ juce::URL UpdateCheck::downloadPage (const juce::URL& site)
 
 void UpdateCheck::run()
 {
-    juce::WebInputStream stream (address, true);
-    stream.withExtraHeaders ("Content-Type: application/json; charset=utf-8")
-        .withConnectionTimeout (timeoutMs)
-        .withNumRedirectsToFollow (5);
+    progress = ask() && !threadShouldExit() ? Progress::updateAvailable : Progress::finished;
+}
 
+bool UpdateCheck::ask()
+{
+    struct Reply
     {
-        const std::scoped_lock lock (streamLock);
-
-        if (threadShouldExit())
+        std::string body;
+        static size_t collect (char* data, size_t size, size_t count, void* reply)
         {
-            progress = Progress::finished;
-            return;
+            // "true" and one byte more tell the answer; a longer body stops the transfer.
+            auto& text = static_cast<Reply*> (reply)->body;
+            const auto length = size * count;
+
+            if (text.size() + length > 5)
+                return 0;
+
+            text.append (data, length);
+            return length;
+        }
+    } reply;
+
+    const auto protocols = plainHttpAllowed ? "http,https" : "https";
+    auto* headers = curl_slist_append (nullptr, "Content-Type: application/json; charset=utf-8");
+    auto* request = curl_easy_init();
+    auto* multi = curl_multi_init();
+    const auto postData = body.toStdString();
+    bool answered = false;
+
+    if (headers != nullptr && request != nullptr && multi != nullptr &&
+        curl_easy_setopt (request, CURLOPT_URL, address.toRawUTF8()) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_REDIR_PROTOCOLS_STR, protocols) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (timeoutMs)) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_TIMEOUT_MS, 2L * timeoutMs) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_POSTFIELDSIZE, static_cast<long> (postData.size())) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_POSTFIELDS, postData.c_str()) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_WRITEFUNCTION, &Reply::collect) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_WRITEDATA, &reply) == CURLE_OK &&
+        curl_multi_add_handle (multi, request) == CURLM_OK)
+    {
+        {
+            const std::scoped_lock lock (requestLock);
+            activeRequest = multi;
         }
 
-        activeStream = &stream;
+        int running = 1;
+
+        while (running > 0 && !threadShouldExit())
+            if (curl_multi_perform (multi, &running) != CURLM_OK ||
+                (running > 0 && curl_multi_poll (multi, nullptr, 0, 1000, nullptr) != CURLM_OK))
+                break;
+
+        {
+            const std::scoped_lock lock (requestLock);
+            activeRequest = nullptr;
+        }
+
+        int messages = 0;
+
+        while (auto* message = curl_multi_info_read (multi, &messages))
+            if (message->msg == CURLMSG_DONE && message->easy_handle == request)
+                answered = message->data.result == CURLE_OK;
+
+        curl_multi_remove_handle (multi, request);
     }
 
-    const auto updateAvailable = answerIsTrue (stream);
-
-    {
-        const std::scoped_lock lock (streamLock);
-        activeStream = nullptr;
-    }
-
-    progress = updateAvailable && !threadShouldExit() ? Progress::updateAvailable : Progress::finished;
+    curl_multi_cleanup (multi);
+    curl_easy_cleanup (request);
+    curl_slist_free_all (headers);
+    return answered && reply.body == "true";
 }
 
-// Reads no more than tells "true" from anything else, so a service that sends without end
-// costs nothing, and a body that broke off is no answer.
-bool UpdateCheck::answerIsTrue (juce::WebInputStream& stream)
-{
-    if (!stream.connect (nullptr))
-        return false;
-
-    static constexpr char expected[] = "true";
-    constexpr int expectedLength = sizeof (expected) - 1;
-    char body[expectedLength + 1] = {};
-    int received = 0;
-
-    while (received <= expectedLength && !threadShouldExit())
-    {
-        const auto count = stream.read (body + received, expectedLength + 1 - received);
-
-        if (count <= 0)
-            break;
-
-        received += count;
-    }
-
-    return received == expectedLength && std::memcmp (body, expected, expectedLength) == 0 && !stream.isError() &&
-           !threadShouldExit();
-}
-
-// JUCE's time-out covers the connection and a silent service; this one also ends a request
-// that keeps trickling bytes, or a stream that stopped stepping.
+// The request runs on its own thread; the offer is made here, on the message thread.
 void UpdateCheck::timerCallback()
 {
-    switch (progress.load())
-    {
-    case Progress::asking:
-        if (juce::Time::getMillisecondCounterHiRes() - startedAt > 2.0 * timeoutMs)
-            cancel();
+    if (progress == Progress::asking)
         return;
 
-    case Progress::updateAvailable:
-        stopTimer();
-        progress = Progress::finished;
+    stopTimer();
+
+    if (progress.exchange (Progress::finished) == Progress::updateAvailable)
         onUpdateAvailable();
-        return;
-
-    case Progress::finished:
-        stopTimer();
-        return;
-    }
-}
-
-void UpdateCheck::cancel()
-{
-    signalThreadShouldExit();
-    const std::scoped_lock lock (streamLock);
-
-    if (activeStream != nullptr)
-        activeStream->cancel();
 }
 
 void InfoWindow::closeButtonPressed()
@@ -258,7 +278,7 @@ MenuComponent::MenuComponent (Menu& menuToUse, BarEnvironment environmentToUse)
 
     if (UpdateCheck::shouldContact (environment.site, environment.plainHttpAllowed))
         updateCheck = std::make_unique<UpdateCheck> (environment.site, menu.productCode, environment.updateTimeoutMs,
-                                                     [this] { offerDownload(); });
+                                                     environment.plainHttpAllowed, [this] { offerDownload(); });
 
     startTimer (100);
 }

@@ -62,17 +62,22 @@ struct BarEnvironment
 // calls `onUpdateAvailable` on the message thread when the answer is exactly "true". The
 // request has a time-out, and destroying the check cancels a request in flight and waits for
 // its thread, which then ends at once: no thread of ours may outlive the plug-in.
+//
+// It talks to libcurl itself rather than through juce::WebInputStream: that stream's cancel()
+// cannot wake its own wait for the network, which lasts up to a second, while curl's poll can be
+// woken from another thread at any moment.
 class UpdateCheck : private juce::Thread, private juce::Timer
 {
 public:
-    UpdateCheck (const juce::URL& site, const juce::String& productCode, int timeoutMs,
+    UpdateCheck (const juce::URL& site, const juce::String& productCode, int timeoutMs, bool plainHttpAllowed,
                  std::function<void()> onUpdateAvailable);
     ~UpdateCheck() override;
 
     // A site under the reserved ".example" domain has no service to ask, and only https is
     // used unless a test allows its local plain server.
     static bool shouldContact (const juce::URL& site, bool plainHttpAllowed);
-    static juce::URL requestAddress (const juce::URL& site, const juce::String& productCode);
+    static juce::URL requestAddress (const juce::URL& site);
+    static juce::String requestBody (const juce::String& productCode);
     static juce::URL downloadPage (const juce::URL& site);
 
     static constexpr const char* threadName = "update check";
@@ -90,16 +95,16 @@ private:
 
     void run() override;
     void timerCallback() override;
-    void cancel();
-    bool answerIsTrue (juce::WebInputStream& stream);
+    bool ask();
 
-    const juce::URL address;
+    const juce::String address;
+    const juce::String body;
     const int timeoutMs;
+    const bool plainHttpAllowed;
     std::function<void()> onUpdateAvailable;
-    const double startedAt;
     std::atomic<Progress> progress{ Progress::asking };
-    std::mutex streamLock;
-    juce::WebInputStream* activeStream = nullptr;
+    std::mutex requestLock;
+    void* activeRequest = nullptr; // the curl multi handle while the request runs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateCheck)
 };

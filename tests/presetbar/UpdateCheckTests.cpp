@@ -58,7 +58,10 @@ TEST_P (UpdateAnswers, OnlyExactlyTrueOffersTheDownload)
 }
 
 const BodyRow bodyRows[]{
-    { "true", true }, { "true\n", false }, { "TRUE", false }, { "false", false }, { "", false }, { "truer", false },
+    { "true", true },   { "true\n", false },
+    { "TRUE", false },  { "false", false },
+    { "", false },      { "truer", false },
+    { " true", false }, { "true and a long explanation of what is new in this version", false },
 };
 
 INSTANTIATE_TEST_SUITE_P (Bodies, UpdateAnswers, ::testing::ValuesIn (bodyRows));
@@ -140,8 +143,9 @@ TEST_F (UpdateCheckTest, ASilentServiceNeitherDelaysOpeningNorClosingTheEditor)
     const auto closingMs = juce::Time::getMillisecondCounterHiRes() - closedAt;
 
     EXPECT_EQ (updateCheckThreads(), 0);
+    // Far below the second for which a wait for the network lasts when nothing wakes it.
     EXPECT_LT (openingMs, 1000.0);
-    EXPECT_LT (closingMs, 1000.0);
+    EXPECT_LT (closingMs, 300.0);
     pumpMessages (200);
     EXPECT_TRUE (desktop->okCancelQuestions.empty());
 }
