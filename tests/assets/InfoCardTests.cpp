@@ -22,7 +22,8 @@ juce::Image card()
 // Everything zbarimg reads in a picture, one decoded text per entry, in sorted order.
 std::vector<std::string> scan (const juce::Image& picture)
 {
-    const juce::File zbarimg (QUENDREL_ZBARIMG);
+    const juce::String path (QUENDREL_ZBARIMG);
+    const auto zbarimg = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
     if (!zbarimg.existsAsFile())
     {
         ADD_FAILURE() << "zbarimg was not found when the build was configured (" << QUENDREL_ZBARIMG

@@ -163,20 +163,19 @@ void makerBlock (juce::Graphics& g, float left, float right, float top)
 {
     auto logo = logoShape();
     logo.applyTransform (
-        logo.getTransformToScaleToFit ({ left, top, right - left, 130.0f }, true).translated (0.0f, 0.0f));
+        logo.getTransformToScaleToFit ({ left, top, right - left, 110.0f }, true, juce::Justification::topLeft));
     const auto bounds = logo.getBounds();
-    logo.applyTransform (juce::AffineTransform::translation (left - bounds.getX(), 0.0f));
     paintSoftShape (g, logo, accent.withAlpha (0.45f), 14.0f);
     juce::ColourGradient lit (juce::Colour (0xffffd27a), 0.0f, bounds.getY(), accent, 0.0f, bounds.getBottom(), false);
     g.setGradientFill (lit);
     g.fillPath (logo);
 
-    auto baseline = bounds.getBottom() + 100.0f;
+    auto baseline = bounds.getBottom() + 90.0f;
     for (const auto& l : { Line{ "WEB", siteHost() }, Line{ "MANUALS", siteHost() + "/pages/plug-in-manuals" } })
     {
         printLeft (g, l.label, printFont (30.0f, true, 0.2f), { left, baseline }, accent.withAlpha (0.85f));
         printLeft (g, l.text, printFont (34.0f, false, 0.02f), { left, baseline + 48.0f }, ink);
-        baseline += 112.0f;
+        baseline += 104.0f;
     }
 }
 
@@ -333,7 +332,7 @@ juce::Image paintInfoCard()
                 { { "DESIGN & SOUND", "The Velmora workshop" },
                   { "ARTWORK", "Drawn in code" },
                   { "PRESETS", "Velmora and its artists" } });
-        makerBlock (g, margin, face.getX() - 60.0f, 1270.0f);
+        makerBlock (g, margin, face.getX() - 60.0f, 1280.0f);
 
         column (g, "THE STRIP", face.getRight() + 20.0f, cardWidth() - margin, 800.0f,
                 { { "TUBE PATH", "Warm, uneven drive" },
