@@ -227,3 +227,48 @@ TEST_F (PresetMenu, TheEditorShowsTheBarAboveThePanelAtTheSameWindowSize)
     EXPECT_EQ (editor.getChildComponent (0)->getY(), 47);
 }
 } // namespace
+
+namespace
+{
+using namespace bar_testing;
+
+class PresetMenuLifetime : public PresetBarTest
+{
+protected:
+    PresetMenuLifetime() { addFixtureTree(); }
+};
+
+// The host restored a project before it opened the window: the bar's first tick selects the
+// preset that the project names.
+TEST_F (PresetMenuLifetime, ABarOpenedAfterARestoreSelectsThePresetAtItsFirstTick)
+{
+    start();
+    menu().loadPreset (nodeFor ("Artists/Alice/Shine.preset"));
+    const auto hostProject = testing_support::stateOf (*processor);
+    menu().loadDefaultPreset();
+    menu().stateRestored = false;
+    testing_support::restoreState (*processor, hostProject);
+
+    openBar();
+    tick (*bar);
+
+    EXPECT_EQ (shownName(), "Shine");
+    EXPECT_FALSE (menu().stateRestored.load());
+}
+
+// An open popup outlives the bar by a moment; its items must not reach into a bar that is gone.
+TEST_F (PresetMenuLifetime, AMenuItemChosenAfterTheBarClosedDoesNothing)
+{
+    openBar();
+    click (PresetBarLayout::menuButton);
+    ASSERT_EQ (desktop->popups.size(), 1u);
+    const auto popup = desktop->popups.back().first;
+    bar.reset();
+
+    for (juce::PopupMenu::MenuItemIterator it (popup, true); it.next();)
+        if (it.getItem().text == "01. Acoustic")
+            it.getItem().action();
+
+    EXPECT_EQ (menu().currentPreset, menu().getDefaultTree());
+}
+} // namespace
