@@ -255,7 +255,8 @@ MenuComponent::MenuComponent (Menu& menuToUse, BarEnvironment environmentToUse)
     : menu (menuToUse)
     , environment (std::move (environmentToUse))
 {
-    const auto backgroundImage = embeddedPicture ("presetbar_background.png");
+    const auto backgroundImage = juce::ImageCache::getFromMemory (QuendrelAssets::presetbar_background_png,
+                                                                  QuendrelAssets::presetbar_background_pngSize);
     background = std::make_unique<juce::ImageComponent>();
     background->setImage (backgroundImage, juce::RectanglePlacement::stretchToFit);
     addAndMakeVisible (*background);
