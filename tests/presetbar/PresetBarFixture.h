@@ -68,6 +68,17 @@ int updateCheckThreads();
 class PresetBarTest : public preset_testing::PresetLibraryTest
 {
 protected:
+    // An offer's recorded answer holds the desktop that recorded it; the loop is broken here.
+    // Recorded popups go before the bar whose look they use.
+    ~PresetBarTest() override
+    {
+        desktop->popups.clear();
+        bar.reset();
+        desktop->okCancelQuestions.clear();
+        desktop->yesNoQuestions.clear();
+        desktop->choosers.clear();
+    }
+
     // Factory: QUENDREL AC GTR (the default, TRIM 1), Acoustic (2), Drums/808 (3), Drums/Kick
     // (4); Artists: Alice/Shine (-1); User: Mine (-2), Warm (-3), Keys/Soft (-4) and an empty
     // folder Empty.

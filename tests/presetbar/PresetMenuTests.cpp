@@ -262,7 +262,9 @@ TEST_F (PresetMenuLifetime, AMenuItemChosenAfterTheBarClosedDoesNothing)
     openBar();
     click (PresetBarLayout::menuButton);
     ASSERT_EQ (desktop->popups.size(), 1u);
-    const auto popup = desktop->popups.back().first;
+    auto popup = desktop->popups.back().first;
+    popup.setLookAndFeel (nullptr);
+    desktop->popups.clear();
     bar.reset();
 
     for (juce::PopupMenu::MenuItemIterator it (popup, true); it.next();)
