@@ -37,6 +37,18 @@ void dropNonFiniteValues (juce::ValueTree& state)
             child.removeProperty (valueProperty, nullptr);
 }
 
+// The container binds a child to the parameter whose identifier equals the child's "id" as text.
+// getChildWithProperty compares loosely instead (false equals any text that reads as 0), so it
+// would find children that the container binds to nothing.
+bool mentions (const juce::ValueTree& state, const char* parameterID)
+{
+    for (const auto& child : state)
+        if (child[idProperty].toString() == parameterID)
+            return true;
+
+    return false;
+}
+
 // The container gives a parameter that has no child in a restored tree a new, empty child,
 // which resets it to its default. A state that does not mention a parameter must leave it
 // alone, so such a parameter gets a child holding its current value, appended at the end.
@@ -44,7 +56,7 @@ void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValu
 {
     for (const auto& spec : parameterSpecs)
     {
-        if (state.getChildWithProperty (idProperty, spec.id).isValid())
+        if (mentions (state, spec.id))
             continue;
 
         juce::ValueTree child ("PARAM");

@@ -1,194 +1,409 @@
 #include "StateBlob.h"
 
+#include <cstring>
+#include <limits>
+
+// The rules of JUCE 7.0.5's ValueTree::readFromStream and var::readFromStream, and which of
+// them this reader follows.
+//
+// Followed, because they are deterministic and cost nothing:
+// - After a property with an empty name no value is read, and nothing is set.
+// - A repeated property name goes through the same NamedValueSet::set: it keeps the earlier
+//   place and takes the later value, unless var's loose comparison calls the two equal.
+// - A child whose type name is empty (a lone zero byte) ends its parent's list of children: the
+//   parent keeps the children before it, and reading goes on with the next sibling of the
+//   parent. At the root it means no tree.
+// - An int, int64, double or bool is read at its own width; the size in front of it is unused.
+// - A string is the bytes of its size up to the first zero; the rest of its size is skipped.
+// - A value of size 0 is void; an unknown marker (9 among them, which JUCE writes for an
+//   undefined var) skips its size and reads as void.
+// - Compressed integers written with more bytes than needed, and "minus zero" (0x80).
+// - Bytes after the root tree are ignored.
+//
+// Refused, although JUCE reads on:
+// - Anything that runs past the end of the bytes. JUCE then reads zeros and empty strings and
+//   returns the part of the tree it got, with made-up values (a cut double reads 0.0): a cut
+//   preset file or project would set parameters to values nobody saved.
+// - A negative count or size (JUCE keeps a tree cut at a negative property count), a compressed
+//   integer of more than four bytes (JUCE reads 0 and goes on at the next byte) or beyond the
+//   range of int (JUCE negates INT_MIN). JUCE's writer makes none of these.
+// - A count beyond the bytes that remain (every element takes at least one byte) or beyond the
+//   limits in StateBlob.h, and a blob larger than its limit.
+// - Type names, property names and strings that are not strict UTF-8: JUCE measures such a
+//   string by decoding it but keeps its raw bytes, so it saves a blob that reads back as
+//   something else, or not at all.
 namespace
 {
-// Mirrors the consumption of ValueTree::readFromStream and var::readFromStream exactly,
-// rejecting anything the real reader would take on trust.
-class StructureWalker
+enum Marker : juce::uint8
+{
+    intMarker = 1,
+    boolTrueMarker = 2,
+    boolFalseMarker = 3,
+    doubleMarker = 4,
+    stringMarker = 5,
+    int64Marker = 6,
+    arrayMarker = 7,
+    binaryMarker = 8
+};
+
+bool isContinuation (juce::uint8 byte) noexcept
+{
+    return (byte & 0xc0) == 0x80;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The text never holds
+// a zero byte: the callers end it at the first one.
+bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept
+{
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto lead = text[i];
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The first continuation byte's range rules out overlong forms (after 0xe0 and 0xf0),
+        // surrogates (after 0xed) and code points above U+10FFFF (after 0xf4).
+        size_t length = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            length = 2;
+        else if (lead == 0xe0)
+            length = 3, low = 0xa0;
+        else if (lead == 0xed)
+            length = 3, high = 0x9f;
+        else if (lead >= 0xe1 && lead <= 0xef)
+            length = 3;
+        else if (lead == 0xf0)
+            length = 4, low = 0x90;
+        else if (lead == 0xf4)
+            length = 4, high = 0x8f;
+        else if (lead >= 0xf1 && lead <= 0xf3)
+            length = 4;
+        else
+            return false;
+
+        if (numBytes - i < length || text[i + 1] < low || text[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k < length; ++k)
+            if (!isContinuation (text[i + k]))
+                return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+class Reader
 {
 public:
-    StructureWalker (const void* data, size_t size)
+    Reader (const void* data, size_t size)
         : bytes (static_cast<const juce::uint8*> (data))
         , end (size)
     {
     }
 
-    bool walkTree (int depth)
+    // False when the bytes are refused. Otherwise `tree` is what JUCE would read: invalid when
+    // the type name is an empty string.
+    bool readTree (int depth, juce::ValueTree& tree)
     {
-        if (depth > StateBlob::maximumNestingDepth)
+        juce::String type;
+
+        if (!readText (type))
             return false;
 
-        size_t typeLength = 0;
-
-        if (!skipString (typeLength) || typeLength == 0)
-            return false;
-
-        juce::int64 numProperties = 0;
-
-        if (!readCompressedInt (numProperties) || numProperties < 0 || !fitsInRemaining (numProperties))
-            return false;
-
-        for (juce::int64 i = 0; i < numProperties; ++i)
+        if (type.isEmpty())
         {
-            size_t nameLength = 0;
-
-            // The reader skips a property with an empty name but still reads its value.
-            if (!skipString (nameLength) || !walkVar (depth + 1))
-                return false;
+            tree = {};
+            return true;
         }
 
-        juce::int64 numChildren = 0;
-
-        if (!readCompressedInt (numChildren) || !fitsInRemaining (numChildren))
+        if (depth > StateBlob::maximumNestingDepth || ++numTrees > StateBlob::maximumTrees)
             return false;
 
-        for (juce::int64 i = 0; i < numChildren; ++i)
-            if (!walkTree (depth + 1))
+        juce::ValueTree result{ juce::Identifier (type) };
+        int numProperties = 0;
+
+        if (!readCount (numProperties, StateBlob::maximumPropertiesPerTree))
+            return false;
+
+        propertiesLeft -= numProperties;
+
+        if (propertiesLeft < 0)
+            return false;
+
+        for (int i = 0; i < numProperties; ++i)
+        {
+            juce::String name;
+
+            if (!readText (name))
                 return false;
 
+            if (name.isEmpty())
+                continue;
+
+            juce::var value;
+
+            if (!readVar (depth + 1, value))
+                return false;
+
+            result.setProperty (juce::Identifier (name), value, nullptr);
+        }
+
+        int numChildren = 0;
+
+        if (!readCount (numChildren, StateBlob::maximumTrees))
+            return false;
+
+        for (int i = 0; i < numChildren; ++i)
+        {
+            juce::ValueTree child;
+
+            if (!readTree (depth + 1, child))
+                return false;
+
+            if (!child.isValid())
+                break;
+
+            result.appendChild (child, nullptr);
+        }
+
+        tree = result;
         return true;
     }
 
 private:
-    enum Marker
-    {
-        intMarker = 1,
-        boolTrueMarker = 2,
-        boolFalseMarker = 3,
-        doubleMarker = 4,
-        stringMarker = 5,
-        int64Marker = 6,
-        arrayMarker = 7,
-        binaryMarker = 8
-    };
-
     size_t remaining() const noexcept { return end - position; }
 
-    // Every element that a count announces takes at least one byte of the stream.
-    bool fitsInRemaining (juce::int64 count) const noexcept
-    {
-        return count <= 0 || static_cast<juce::uint64> (count) <= remaining();
-    }
-
-    bool skip (juce::int64 numBytes) noexcept
-    {
-        if (numBytes < 0 || static_cast<juce::uint64> (numBytes) > remaining())
-            return false;
-
-        position += static_cast<size_t> (numBytes);
-        return true;
-    }
-
-    bool skipString (size_t& length) noexcept
-    {
-        for (auto i = position; i < end; ++i)
-        {
-            if (bytes[i] == 0)
-            {
-                length = i - position;
-                position = i + 1;
-                return true;
-            }
-        }
-
-        return false;
-    }
-
-    bool readCompressedInt (juce::int64& value) noexcept
+    bool readByte (juce::uint8& value) noexcept
     {
         if (remaining() < 1)
             return false;
 
-        const auto sizeByte = bytes[position++];
+        value = bytes[position++];
+        return true;
+    }
+
+    const juce::uint8* take (size_t numBytes) noexcept
+    {
+        if (remaining() < numBytes)
+            return nullptr;
+
+        const auto* start = bytes + position;
+        position += numBytes;
+        return start;
+    }
+
+    bool readCompressedInt (int& value) noexcept
+    {
+        juce::uint8 sizeByte = 0;
+
+        if (!readByte (sizeByte))
+            return false;
+
         const auto numBytes = static_cast<size_t> (sizeByte & 0x7f);
 
-        if (numBytes > 4 || numBytes > remaining())
+        if (numBytes > 4)
+            return false;
+
+        const auto* digits = take (numBytes);
+
+        if (digits == nullptr)
             return false;
 
         juce::uint32 magnitude = 0;
 
         for (size_t i = 0; i < numBytes; ++i)
-            magnitude |= static_cast<juce::uint32> (bytes[position + i]) << (8 * i);
+            magnitude |= static_cast<juce::uint32> (digits[i]) << (8 * i);
 
-        position += numBytes;
-
-        // The reader converts the four bytes to int and negates: INT_MIN cannot be negated.
         if (magnitude > static_cast<juce::uint32> (std::numeric_limits<int>::max()))
             return false;
 
-        value = (sizeByte & 0x80) != 0 ? -static_cast<juce::int64> (magnitude) : static_cast<juce::int64> (magnitude);
+        value = (sizeByte & 0x80) != 0 ? -static_cast<int> (magnitude) : static_cast<int> (magnitude);
         return true;
     }
 
-    bool walkVar (int depth)
+    bool readCount (int& count, int limit) noexcept
     {
-        if (depth > StateBlob::maximumNestingDepth)
+        return readCompressedInt (count) && count >= 0 && count <= limit && static_cast<size_t> (count) <= remaining();
+    }
+
+    // A zero-terminated string, as InputStream::readString reads it.
+    bool readText (juce::String& text)
+    {
+        const auto* start = bytes + position;
+        const auto* terminator = static_cast<const juce::uint8*> (std::memchr (start, 0, remaining()));
+
+        if (terminator == nullptr)
             return false;
 
-        juce::int64 numBytes = 0;
+        const auto length = static_cast<size_t> (terminator - start);
+        position += length + 1;
+        return makeText (start, length, text);
+    }
 
-        if (!readCompressedInt (numBytes))
+    static bool makeText (const juce::uint8* start, size_t length, juce::String& text)
+    {
+        if (!isValidUtf8 (start, length))
             return false;
 
-        if (numBytes <= 0)
+        text = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), static_cast<int> (length));
+        return true;
+    }
+
+    // `depth` is the level that the value takes if it is an array.
+    bool readVar (int depth, juce::var& value)
+    {
+        int numBytes = 0;
+
+        if (!readCompressedInt (numBytes) || numBytes < 0)
+            return false;
+
+        value = juce::var();
+
+        if (numBytes == 0)
             return true;
 
-        if (remaining() < 1)
+        juce::uint8 marker = 0;
+
+        if (!readByte (marker))
             return false;
 
-        switch (bytes[position++])
+        const auto payloadSize = static_cast<size_t> (numBytes - 1);
+
+        switch (marker)
         {
         case intMarker:
-            return skip (4);
-        case int64Marker:
-            return skip (8);
-        case doubleMarker:
-            return skip (8);
-        case boolTrueMarker:
-        case boolFalseMarker:
-            return true;
-        case stringMarker:
-        case binaryMarker:
-            return skip (numBytes - 1);
-
-        case arrayMarker:
         {
-            juce::int64 numElements = 0;
+            const auto* digits = take (4);
 
-            if (!readCompressedInt (numElements) || !fitsInRemaining (numElements))
+            if (digits == nullptr)
                 return false;
 
-            for (juce::int64 i = 0; i < numElements; ++i)
-                if (!walkVar (depth + 1))
-                    return false;
+            value = static_cast<int> (juce::ByteOrder::littleEndianInt (digits));
+            return true;
+        }
+
+        case int64Marker:
+        case doubleMarker:
+        {
+            const auto* digits = take (8);
+
+            if (digits == nullptr)
+                return false;
+
+            const auto bits = static_cast<juce::int64> (juce::ByteOrder::littleEndianInt64 (digits));
+
+            if (marker == int64Marker)
+            {
+                value = bits;
+            }
+            else
+            {
+                double number = 0.0;
+                std::memcpy (&number, &bits, sizeof (number));
+                value = number;
+            }
 
             return true;
         }
 
-        default:
-            return skip (numBytes - 1);
+        case boolTrueMarker:
+            value = true;
+            return true;
+
+        case boolFalseMarker:
+            value = false;
+            return true;
+
+        case stringMarker:
+        {
+            const auto* payload = take (payloadSize);
+
+            if (payload == nullptr)
+                return false;
+
+            const auto* terminator = static_cast<const juce::uint8*> (std::memchr (payload, 0, payloadSize));
+            const auto length = terminator != nullptr ? static_cast<size_t> (terminator - payload) : payloadSize;
+            juce::String text;
+
+            if (!makeText (payload, length, text))
+                return false;
+
+            value = text;
+            return true;
         }
+
+        case binaryMarker:
+        {
+            const auto* payload = take (payloadSize);
+
+            if (payload == nullptr)
+                return false;
+
+            value = juce::MemoryBlock (payload, payloadSize);
+            return true;
+        }
+
+        case arrayMarker:
+            return readArray (depth, value);
+
+        default:
+            return take (payloadSize) != nullptr;
+        }
+    }
+
+    bool readArray (int depth, juce::var& value)
+    {
+        int numElements = 0;
+
+        if (depth > StateBlob::maximumNestingDepth || !readCount (numElements, arrayElementsLeft))
+            return false;
+
+        arrayElementsLeft -= numElements;
+        juce::Array<juce::var> elements;
+        elements.ensureStorageAllocated (numElements);
+
+        for (int i = 0; i < numElements; ++i)
+        {
+            juce::var element;
+
+            if (!readVar (depth + 1, element))
+                return false;
+
+            elements.add (std::move (element));
+        }
+
+        value = std::move (elements);
+        return true;
     }
 
     const juce::uint8* bytes;
     size_t end;
     size_t position = 0;
+    int numTrees = 0;
+    int propertiesLeft = StateBlob::maximumProperties;
+    int arrayElementsLeft = StateBlob::maximumArrayElements;
 };
 } // namespace
 
-bool StateBlob::isWellFormed (const void* data, size_t numBytes)
-{
-    if (data == nullptr || numBytes == 0)
-        return false;
-
-    return StructureWalker (data, numBytes).walkTree (0);
-}
-
 juce::ValueTree StateBlob::read (const void* data, size_t numBytes)
 {
-    if (!isWellFormed (data, numBytes))
+    if (data == nullptr || numBytes == 0 || numBytes > maximumBlobBytes)
         return {};
 
-    juce::MemoryInputStream stream (data, numBytes, false);
-    return juce::ValueTree::readFromStream (stream);
+    juce::ValueTree tree;
+
+    if (!Reader (data, numBytes).readTree (0, tree))
+        return {};
+
+    return tree;
 }

@@ -5,6 +5,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstddef>
+#include <string>
+
 namespace testing_support
 {
 // Preset folders and processors in scratch folders, as the tools make them.
@@ -20,4 +23,23 @@ void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sample
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor);
 void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block);
+
+// Every parameter a quarter of the way up its range: away from the defaults, so a parameter that
+// is reset where it should be kept shows.
+void setAwayFromDefaults (juce::AudioProcessor& processor);
+
+// The bytes that JUCE's writer makes of a tree.
+juce::MemoryBlock treeBytes (const juce::ValueTree& tree);
+
+// How JUCE's own reader's tree from the bytes differs from `ours`, the tree that
+// StateBlob::read built from them; empty when they are the same. Only for bytes that
+// StateBlob::read accepted: JUCE's reader trusts every count in the bytes.
+std::string differenceFromJuceReader (const juce::ValueTree& ours, const void* data, size_t numBytes);
+
+// Restores the bytes into `first`, saves its state and restores that into `second`. Describes
+// what went wrong: a saved state that `second` refuses or saves differently, or a parameter
+// whose value differs between the two or is not finite and in range. Empty when all is well,
+// and when `first` refuses the bytes.
+std::string roundTripDifference (PluginAudioProcessor& first, PluginAudioProcessor& second, const void* data,
+                                 size_t numBytes);
 } // namespace testing_support

@@ -1,3 +1,4 @@
+#include "BlobWriter.h"
 #include "Parameters.h"
 #include "StateBlob.h"
 #include "TestSupport.h"
@@ -5,49 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <string_view>
 #include <thread>
 
 using namespace testing_support;
 
 namespace
 {
-// Writes value-tree stream elements by hand, to build blobs that JUCE's writer never makes.
-struct BlobWriter
-{
-    juce::MemoryOutputStream out;
-
-    BlobWriter& string (const char* text)
-    {
-        out.writeString (text);
-        return *this;
-    }
-    BlobWriter& count (int value)
-    {
-        out.writeCompressedInt (value);
-        return *this;
-    }
-    BlobWriter& byte (int value)
-    {
-        out.writeByte (static_cast<char> (value));
-        return *this;
-    }
-    BlobWriter& rawCount (std::initializer_list<int> bytes)
-    {
-        for (auto b : bytes)
-            byte (b);
-        return *this;
-    }
-
-    juce::MemoryBlock block() const { return out.getMemoryBlock(); }
-};
-
-juce::MemoryBlock treeBlob (const juce::ValueTree& tree)
-{
-    juce::MemoryOutputStream out;
-    tree.writeToStream (out);
-    return out.getMemoryBlock();
-}
-
 juce::ValueTree paramChild (const char* id)
 {
     return juce::ValueTree ("PARAM", { { "id", id } });
@@ -61,6 +27,54 @@ juce::ValueTree paramChild (const char* id, const juce::var& value)
 bool stateRestoredFlag (PluginAudioProcessor& processor)
 {
     return processor.menu->stateRestored.load();
+}
+
+// A state of the plug-in's shape, whose TRIM value is the given bytes as a string.
+juce::MemoryBlock stateWithTrimString (std::string_view trim)
+{
+    BlobWriter w;
+    w.string ("Parameters").count (0).count (2);
+    w.string ("PARAM").count (2).string ("id").stringValue ("TRIM").string ("value").stringValue (trim).count (0);
+    w.string ("PARAM").count (2).string ("id").stringValue ("MASTER").string ("value").doubleValue (1.5).count (0);
+    return w.block();
+}
+
+// `numNames` distinct property names of `nameLength` characters, each with a void value, in trees
+// of `namesPerTree` under one root.
+juce::MemoryBlock treesWithDistinctNames (int numNames, int namesPerTree, int nameLength)
+{
+    const auto numTrees = (numNames + namesPerTree - 1) / namesPerTree;
+    BlobWriter w;
+    int name = 0;
+
+    auto writeNames = [&] (int numInTree)
+    {
+        w.count (numInTree);
+
+        for (int i = 0; i < numInTree; ++i, ++name)
+        {
+            std::string text;
+            for (int digit = 0, rest = name; digit < nameLength; ++digit, rest /= 26)
+                text += static_cast<char> ('a' + rest % 26);
+            w.string (text).voidValue();
+        }
+    };
+
+    if (numTrees == 1)
+    {
+        w.string ("Parameters");
+        writeNames (numNames);
+        return w.count (0).block();
+    }
+
+    w.string ("Parameters").count (0).count (numTrees);
+    for (int t = 0; t < numTrees; ++t)
+    {
+        w.string ("T");
+        writeNames (std::min (namesPerTree, numNames - name));
+        w.count (0);
+    }
+    return w.block();
 }
 
 // A processor whose settings all differ from the defaults, so "unchanged" is meaningful.
@@ -203,7 +217,7 @@ TEST_P (HostileBlobs, AreRejectedWithoutEffect)
     processor->menu->stateRestored = false;
 
     const auto blob = GetParam().make();
-    EXPECT_FALSE (StateBlob::isWellFormed (blob.getData(), blob.getSize()));
+    EXPECT_FALSE (StateBlob::read (blob.getData(), blob.getSize()).isValid());
     processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 
     EXPECT_EQ (stateOf (*processor), before);
@@ -310,6 +324,61 @@ INSTANTIATE_TEST_SUITE_P (
                      [] { return BlobWriter().string ("Parameters").count (-3).count (0).block(); } },
         HostileBlob{ "TypeNameWithoutTerminator",
                      [] { return BlobWriter().byte ('P').byte ('a').byte ('r').block(); } },
+        // JUCE reads no value after an empty property name. Each of the next two blobs also
+        // parses when a value is read there: the value's bytes are what JUCE reads as the rest.
+        HostileBlob{ "EmptyNameHidesTwoHundredThousandNestedTrees",
+                     []
+                     {
+                         BlobWriter nested;
+                         for (int i = 0; i < 200000; ++i)
+                             nested.string ("a").count (0).count (1);
+                         const auto chain = nested.string ("a").count (0).count (0).block();
+
+                         // Read as a value, the chain's first byte is an unknown marker and its
+                         // size covers the chain; JUCE reads that size as the number of children.
+                         BlobWriter w;
+                         w.string ("Parameters").count (1).string ("").count (static_cast<int> (chain.getSize()));
+                         w.out.write (chain.getData(), chain.getSize());
+                         return w.count (0).block();
+                     } },
+        HostileBlob{ "EmptyNameHidesAnArrayOfTwoBillion",
+                     []
+                     {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (2)
+                             .string ("")
+                             .count (10) // a value of ten bytes: an unknown marker and nine more,
+                             .byte ('x') // which JUCE reads as the end of the next name
+                             .byte (0)
+                             .count (1) // and a value that is an array of two billion
+                             .byte (7)
+                             .count (2000000000)
+                             .string ("y")
+                             .voidValue()
+                             .count (0)
+                             .block();
+                     } },
+        HostileBlob{ "OneTreeWithOneHundredSixtyThousandNames",
+                     [] { return treesWithDistinctNames (160000, 160000, 7); } },
+        HostileBlob{ "OneTreeWithOneHundredSixtyThousandShortNames",
+                     [] { return treesWithDistinctNames (160000, 160000, 4); } },
+        HostileBlob{ "OneHundredSixtyThousandNamesInTreesOfSixtyFour",
+                     [] { return treesWithDistinctNames (160000, 64, 4); } },
+        HostileBlob{ "TrimValueThatIsNotUtf8", [] { return stateWithTrimString ("1\xc0\xb1"); } },
+        HostileBlob{ "RootTypeThatIsNotUtf8",
+                     [] { return BlobWriter().string ("Param\xe8tres").count (0).count (0).block(); } },
+        HostileBlob{ "PropertyNameThatIsNotUtf8",
+                     []
+                     {
+                         return BlobWriter()
+                             .string ("Parameters")
+                             .count (1)
+                             .string ("pa\xedth")
+                             .stringValue ("/x.preset")
+                             .count (0)
+                             .block();
+                     } },
         HostileBlob{ "DoubleCutShort",
                      [] {
                          return BlobWriter()
@@ -332,7 +401,7 @@ TEST_F (State, NonFiniteValuesTakeTheDefault)
     tree.appendChild (paramChild ("MIX", "nan"), nullptr);
     tree.appendChild (paramChild ("FREQ_TUBE", "-inf"), nullptr);
     tree.appendChild (paramChild ("Q_SOLID", 4.0), nullptr);
-    restoreBytes (treeBlob (tree));
+    restoreBytes (treeBytes (tree));
 
     EXPECT_NEAR (getParameter (*processor, ParamIDs::trim), 0.3f, 1.0e-5f);
     EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 1.0f);
@@ -351,7 +420,7 @@ TEST_F (State, ForeignTreesAreTakenAsFarAsTheyMatch)
     tree.appendChild (paramChild ("MASTER"), nullptr);               // no value: default
     tree.appendChild (paramChild ("Q_TUBE", 0.1), nullptr);          // out of range: clamped
     tree.appendChild (paramChild ("NOT_A_PARAMETER", 7.0), nullptr); // kept, binds to nothing
-    restoreBytes (treeBlob (tree));
+    restoreBytes (treeBytes (tree));
 
     EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), 2.0f);
     EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 1.0f);
@@ -361,6 +430,25 @@ TEST_F (State, ForeignTreesAreTakenAsFarAsTheyMatch)
     EXPECT_EQ (processor->apvts.state.getType().toString(), "SomethingElse");
     EXPECT_TRUE (processor->apvts.state.getChildWithProperty ("id", "NOT_A_PARAMETER").isValid());
     EXPECT_TRUE (processor->apvts.state.getChildWithProperty ("id", "FREQ_TUBE").isValid());
+    EXPECT_TRUE (stateRestoredFlag (*processor));
+}
+
+// The container binds a child to the parameter whose identifier is the child's "id" as text.
+// var calls false equal to any text that reads as 0, and 0.0 equal to any text, but such a child
+// names no parameter, so every parameter it seems to name keeps its value.
+TEST_F (State, AnIdEqualToEveryNameOnlyLooselyMentionsNoParameter)
+{
+    juce::ValueTree tree ("Parameters");
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", false }, { "value", 1.0 } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", 0.0 }, { "value", 1.0 } }), nullptr);
+    tree.appendChild (paramChild ("MASTER", 1.5), nullptr);
+    restoreBytes (treeBytes (tree));
+
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 1.5f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), -3.5f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::freqTube), 845.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::qSolid), 1.23f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::mix), 0.81f);
     EXPECT_TRUE (stateRestoredFlag (*processor));
 }
 
@@ -419,8 +507,7 @@ TEST_F (State, SavingWhileAnotherThreadRestoresWritesWholeBlobs)
     for (int i = 0; i < 2000; ++i)
     {
         const auto blob = stateOf (*processor);
-        ASSERT_TRUE (StateBlob::isWellFormed (blob.getData(), blob.getSize()));
-        const auto tree = juce::ValueTree::readFromData (blob.getData(), blob.getSize());
+        const auto tree = StateBlob::read (blob.getData(), blob.getSize());
         ASSERT_EQ (tree.getNumChildren(), 16);
     }
 
