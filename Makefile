@@ -46,9 +46,9 @@ artwork: configure
 	@$(BUILD_DIR)/tools/artwork/quendrel_artwork assets
 
 screenshots: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_screenshot Quendrel_Standalone
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_screenshot Quendrel_Standalone quendrel_preset_writer quendrel_factory_presets
 	@$(BUILD_DIR)/tools/quendrel_screenshot $(BUILD_DIR)/screenshots
-	@tools/screenshot/capture-standalone.sh $(ARTEFACTS)/Standalone/Quendrel $(BUILD_DIR)/screenshots/standalone.png
+	@tools/screenshot/capture-standalone.sh $(ARTEFACTS)/Standalone/Quendrel $(BUILD_DIR)/screenshots/standalone.png $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR)

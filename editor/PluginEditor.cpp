@@ -4,7 +4,7 @@
 #include "Parameters.h"
 #include "QuendrelAssets.h"
 
-PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
+PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p, velmora::BarEnvironment barEnvironment)
     : juce::AudioProcessorEditor (p)
     , eyesMeter (p)
     , inTubeMeter (p, LevelNames::inTube)
@@ -61,7 +61,7 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
 
     addAndMakeVisible (*panel);
 
-    menuComponent = std::make_unique<PresetBarPlaceholder>();
+    menuComponent = std::make_unique<velmora::MenuComponent> (*p.menu, std::move (barEnvironment));
     addAndMakeVisible (*menuComponent);
 
     editorWidth = backgroundImage.getWidth() / 2;

@@ -6,7 +6,7 @@
 #include "Meters.h"
 #include "PanelLayout.h"
 #include "PluginProcessor.h"
-#include "PresetBarPlaceholder.h"
+#include "velmora_menuComponent.h"
 
 #include <memory>
 
@@ -15,7 +15,9 @@
 class PluginAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::Timer
 {
 public:
-    explicit PluginAudioProcessorEditor (PluginAudioProcessor& processor);
+    // Tests and tools give the preset bar a desktop and an update service of their own.
+    explicit PluginAudioProcessorEditor (PluginAudioProcessor& processor,
+                                         velmora::BarEnvironment barEnvironment = velmora::BarEnvironment::standard());
     ~PluginAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -28,7 +30,7 @@ private:
 
     int editorWidth = 0;
     int editorHeight = 0;
-    std::unique_ptr<PresetBarPlaceholder> menuComponent;
+    std::unique_ptr<velmora::MenuComponent> menuComponent;
     std::unique_ptr<juce::Component> panel;
     juce::Image backgroundImage;
     juce::ImageComponent background;

@@ -11,7 +11,8 @@ packages=(
     libcurl4-gnutls-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libqrencode-dev zbar-tools
-    xvfb xauth x11-utils imagemagick
+    fonts-dseg
+    xvfb xauth x11-utils xdotool imagemagick
 )
 
 missing=()

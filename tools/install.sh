@@ -18,6 +18,17 @@ install_bundle() {
 install_bundle "$artefacts/VST3/Quendrel.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Quendrel.lv2" "$HOME/.lv2"
 
+# The embedded display font's licence must go wherever the font goes: the build puts it into
+# each bundle; refuse to leave a bundle installed without it.
+for licence in "$HOME/.vst3/Quendrel.vst3/Contents/Resources/licenses/fonts-dseg.txt" \
+               "$HOME/.lv2/Quendrel.lv2/licenses/fonts-dseg.txt"; do
+    if ! grep -q "OFL-1.1" "$licence" 2>/dev/null; then
+        echo "The installed bundle lacks the display font's licence: $licence (rebuild)" >&2
+        exit 1
+    fi
+done
+echo "Installed the display font's licence (SIL Open Font License) with each bundle"
+
 # Every user's plug-in finds the factory and artist presets in the common application-data
 # folder; the built preset writer says where (the same function the plug-in asks). Files of the
 # same name are replaced and nothing else there is touched; user presets live under the user's

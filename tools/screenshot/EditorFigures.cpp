@@ -1,6 +1,10 @@
 // Prints the editor's timing figures:
 //  - createEditor to the first painted frame, into an image (no display needed), on the first
 //    opening (images decoded) and on reopening (images from JUCE's image cache);
+//  - the same on first opening and the time to close the editor again, with the preset bar's
+//    update check pointed at a service that refuses the connection, at an address that no
+//    route reaches, and at a local service that accepts the connection and never answers
+//    (with a display, also to the first frame painted in a window);
 //  - with a display (run it under `xvfb-run -a`): createEditor to the first frame painted in a
 //    window on the desktop, then the message thread's CPU load and the repainted areas while
 //    the panel is steady, first in silence and then with a signal running through the processor
@@ -10,11 +14,16 @@
 
 #include "EditorHarness.h"
 
+#include <arpa/inet.h>
 #include <ctime>
 #include <functional>
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -58,6 +67,82 @@ void printOffscreenFigures (PluginAudioProcessor& processor)
               << "into an image, reopening (median of " << reopenings << "): createEditor "
               << median ({ createMs.begin() + 1, createMs.end() }) << " ms, to first frame "
               << median ({ firstFrameMs.begin() + 1, firstFrameMs.end() }) << " ms\n";
+}
+
+// A local service that accepts connections and never answers: the socket listens, the system
+// completes each connection and takes the request, and nobody ever reads or replies.
+class SilentService
+{
+public:
+    SilentService()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        listen (socket, 16);
+        getsockname (socket, reinterpret_cast<sockaddr*> (&address), &length);
+        port = ntohs (address.sin_port);
+    }
+
+    ~SilentService() { close (socket); }
+
+    juce::String address() const { return "http://127.0.0.1:" + juce::String (port) + "/"; }
+
+private:
+    int socket = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+};
+
+int closedLocalPort()
+{
+    SilentService probe;
+    return probe.address().fromLastOccurrenceOf (":", false, false).getIntValue();
+}
+
+struct ServiceCase
+{
+    const char* name;
+    juce::String site;
+};
+
+// The update check is asked for real: a plain local service is allowed, as in the tests.
+velmora::BarEnvironment environmentFor (const ServiceCase& service)
+{
+    auto environment = velmora::BarEnvironment::standard();
+    environment.site = juce::URL (service.site);
+    environment.plainHttpAllowed = true;
+    return environment;
+}
+
+std::vector<ServiceCase> serviceCases (const SilentService& silent)
+{
+    return { { "no update service (the build's placeholder site)", QUENDREL_SITE_URL },
+             { "service refuses the connection", "http://127.0.0.1:" + juce::String (closedLocalPort()) + "/" },
+             { "no route to the service", "https://10.255.255.1/" },
+             { "service accepts and never answers", silent.address() } };
+}
+
+void printUpdateServiceFigures (PluginAudioProcessor& processor, const std::vector<ServiceCase>& cases)
+{
+    for (const auto& service : cases)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        const auto start = nowMs();
+        auto editor = std::make_unique<PluginAudioProcessorEditor> (processor, environmentFor (service));
+        editor_harness::snapshot (*editor);
+        const auto painted = nowMs();
+
+        // The request is in flight by now.
+        juce::Thread::sleep (300);
+        const auto closing = nowMs();
+        editor.reset();
+        const auto closed = nowMs();
+
+        std::cout << "into an image, first opening, " << service.name << ": to first frame " << painted - start
+                  << " ms; closing the editor " << closed - closing << " ms\n";
+    }
 }
 
 // The window's content: records when each frame is painted and which area it covers.
@@ -119,25 +204,18 @@ private:
 class OnScreenFigures
 {
 public:
-    OnScreenFigures (PluginAudioProcessor& p, int seconds, std::function<void()> whenDone)
+    OnScreenFigures (PluginAudioProcessor& p, int seconds, std::vector<ServiceCase> servicesToOpenWith,
+                     std::function<void()> whenDone)
         : processor (p)
         , signalSeconds (seconds)
+        , services (std::move (servicesToOpenWith))
         , done (std::move (whenDone))
     {
+        // The standard editor, as the host opens it, comes last and stays open.
+        std::rotate (services.begin(), services.begin() + 1, services.end());
     }
 
-    void start()
-    {
-        // As on the first opening: the panel's images are decoded again.
-        juce::ImageCache::releaseUnusedImages();
-        openedAt = nowMs();
-        editor.reset (processor.createEditor());
-        probe.addAndMakeVisible (*editor);
-        probe.setSize (editor->getWidth(), editor->getHeight());
-        probe.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        probe.setVisible (true);
-        waitForFirstFrame();
-    }
+    void start() { openWithNextService(); }
 
     void stop()
     {
@@ -149,6 +227,28 @@ public:
 private:
     using Step = void (OnScreenFigures::*)();
 
+    // Each case opens a window as on the first opening (the panel's images decoded again), then
+    // closes it while the update check is in flight; the last one stays open for the steady
+    // figures.
+    void openWithNextService()
+    {
+        const auto& service = services[serviceIndex];
+        juce::ImageCache::releaseUnusedImages();
+        probe.firstFrameAt = 0.0;
+        openedAt = nowMs();
+
+        if (serviceIndex + 1 == services.size())
+            editor.reset (processor.createEditor());
+        else
+            editor = std::make_unique<PluginAudioProcessorEditor> (processor, environmentFor (service));
+
+        probe.addAndMakeVisible (*editor);
+        probe.setSize (editor->getWidth(), editor->getHeight());
+        probe.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        probe.setVisible (true);
+        waitForFirstFrame();
+    }
+
     void waitForFirstFrame()
     {
         if (probe.firstFrameAt == 0.0)
@@ -157,9 +257,27 @@ private:
             return;
         }
 
-        std::cout << "on the desktop, first opening: createEditor to first frame " << probe.firstFrameAt - openedAt
+        std::cout << "on the desktop, first opening, " << services[serviceIndex].name
+                  << ": createEditor to first frame " << probe.firstFrameAt - openedAt << " ms\n";
+
+        if (serviceIndex + 1 == services.size())
+        {
+            after (1000, &OnScreenFigures::measureSilence);
+            return;
+        }
+
+        after (300, &OnScreenFigures::closeAndOpenNext);
+    }
+
+    void closeAndOpenNext()
+    {
+        const auto closing = nowMs();
+        probe.removeFromDesktop();
+        editor.reset();
+        std::cout << "on the desktop, " << services[serviceIndex].name << ": closing the editor " << nowMs() - closing
                   << " ms\n";
-        after (1000, &OnScreenFigures::measureSilence);
+        ++serviceIndex;
+        openWithNextService();
     }
 
     void measureSilence() { measure ("silence", 5, &OnScreenFigures::startSignal); }
@@ -213,6 +331,8 @@ private:
 
     PluginAudioProcessor& processor;
     int signalSeconds;
+    std::vector<ServiceCase> services;
+    size_t serviceIndex = 0;
     std::function<void()> done;
     double openedAt = 0.0;
     const char* phaseName = "";
@@ -244,6 +364,7 @@ public:
         const auto signalSeconds = juce::jmax (1, commandLine.getIntValue() > 0 ? commandLine.getIntValue() : 10);
         processor = std::make_unique<scratch::ScratchProcessor> (makePluginEditor);
         printOffscreenFigures (**processor);
+        printUpdateServiceFigures (**processor, serviceCases (silentService));
 
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
@@ -252,7 +373,8 @@ public:
             return;
         }
 
-        figures = std::make_unique<OnScreenFigures> (**processor, signalSeconds, [this] { quit(); });
+        figures = std::make_unique<OnScreenFigures> (**processor, signalSeconds, serviceCases (silentService),
+                                                     [this] { quit(); });
         figures->start();
     }
 
@@ -266,6 +388,7 @@ public:
     }
 
 private:
+    SilentService silentService;
     std::unique_ptr<scratch::ScratchProcessor> processor;
     std::unique_ptr<OnScreenFigures> figures;
 };

@@ -1,0 +1,118 @@
+#include "velmora_label.h"
+
+#include "QuendrelFonts.h"
+
+namespace velmora
+{
+namespace
+{
+constexpr float digitalFontHeight = 30.0f;
+
+juce::Font digitalFont()
+{
+    return juce::Font (LabelLookAndFeel::getDigitalFont()).withHeight (digitalFontHeight);
+}
+} // namespace
+
+LabelLookAndFeel::LabelLookAndFeel()
+{
+    setColour (juce::PopupMenu::backgroundColourId, juce::Colours::black);
+}
+
+juce::Font LabelLookAndFeel::getPopupMenuFont()
+{
+    return digitalFont();
+}
+
+juce::Font LabelLookAndFeel::getLabelFont (juce::Label&)
+{
+    return digitalFont();
+}
+
+juce::Typeface::Ptr LabelLookAndFeel::getDigitalFont()
+{
+    static const juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (
+        QuendrelFonts::DSEG14ClassicRegular_ttf, QuendrelFonts::DSEG14ClassicRegular_ttfSize);
+    return typeface;
+}
+
+Label::Label()
+{
+    setLookAndFeel (&labelLookAndFeel);
+    textLabel.setEditable (false, true, false);
+    textLabel.addListener (this);
+    setTransform (juce::AffineTransform::scale (0.5f));
+    textLabel.setColour (juce::Label::textColourId, juce::Colours::red);
+
+    // Neither a focus ring nor a selection background may show against the dark display.
+    textLabel.onEditorShow = [this]
+    {
+        if (auto* editor = textLabel.getCurrentTextEditor())
+        {
+            editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (displayColour));
+            editor->setColour (juce::TextEditor::highlightColourId, juce::Colour (displayColour));
+        }
+    };
+
+    addAndMakeVisible (textLabel);
+}
+
+Label::~Label()
+{
+    setLookAndFeel (nullptr);
+}
+
+void Label::addListener (Listener* listener)
+{
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+juce::String Label::getIndexString (int index, bool isFactoryPreset)
+{
+    const auto number = isFactoryPreset ? index : index + 1;
+    return (number < 10 ? "0" : "") + juce::String (number) + ".";
+}
+
+void Label::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (displayColour));
+}
+
+void Label::paintOverChildren (juce::Graphics& g)
+{
+    g.setFont (digitalFont());
+    g.setColour (juce::Colours::red);
+    const auto x0 = juce::roundToInt (0.015f * static_cast<float> (getWidth()));
+    g.drawFittedText (getIndexString (presetIndex, isFactoryPreset), x0, 0, getWidth() - x0, getHeight(),
+                      juce::Justification::centredLeft, 1);
+}
+
+// The name's label is as wide as the display and starts after the number, so a long name runs
+// past the right edge and is cut off there. The digital font's figures are wide: at 0.08 of the
+// width, where a narrow display font would leave room, the name would cover the number, so it
+// moves right as far as the number needs.
+void Label::resized()
+{
+    const auto x0 = juce::roundToInt (0.015f * static_cast<float> (getWidth()));
+    const auto font = digitalFont();
+    const auto numberEnd = x0 + font.getStringWidth (getIndexString (presetIndex, isFactoryPreset)) +
+                           juce::roundToInt (font.getHeight() * 0.4f);
+    const auto left = juce::jmax (juce::roundToInt (0.08f * static_cast<float> (getWidth())),
+                                  numberEnd - textLabel.getBorderSize().getLeft());
+    textLabel.setBounds (left, 0, getWidth(), getHeight());
+}
+
+void Label::labelTextChanged (juce::Label*)
+{
+    presetName = textLabel.getText();
+
+    for (int i = listeners.size(); --i >= 0;)
+        listeners.getUnchecked (i)->labelNameChange (presetIndex, presetName);
+}
+
+void Label::editorShown (juce::Label*, juce::TextEditor& editor)
+{
+    editor.setInputFilter (new juce::TextEditor::LengthAndCharacterRestriction (longestName, allowedNameCharacters),
+                           true);
+}
+} // namespace velmora

@@ -1,0 +1,110 @@
+#include "PresetBarFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace bar_testing;
+
+class InfoAndLinks : public PresetBarTest
+{
+protected:
+    InfoAndLinks() { openBar(); }
+
+    juce::Component::SafePointer<velmora::InfoWindow> openInfo()
+    {
+        click (PresetBarLayout::infoButton);
+        return bar->infoWindow.get();
+    }
+};
+
+TEST_F (InfoAndLinks, TheInfoButtonOpensTheAboutCardWithTheVersion)
+{
+    const auto window = openInfo();
+    ASSERT_NE (window, nullptr);
+
+    EXPECT_EQ (window->getName(), "Info");
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (window->isAlwaysOnTop());
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+    EXPECT_EQ (window->getBackgroundColour(), juce::Colours::black);
+    EXPECT_EQ (window->getContentComponent(), &window->infoImage);
+    EXPECT_EQ (window->infoImage.getImage().getWidth(), 2176);
+    EXPECT_EQ (window->infoImage.getImage().getHeight(), 2692);
+    EXPECT_EQ (window->infoImage.getWidth(), 870);
+    EXPECT_EQ (window->infoImage.getHeight(), 1076);
+    EXPECT_EQ (window->versionPosition, juce::Point<int> (693, 54));
+}
+
+TEST_F (InfoAndLinks, TheVersionIsWrittenInLightGreyAtItsPosition)
+{
+    const auto window = openInfo();
+    ASSERT_NE (window, nullptr);
+
+    juce::Image image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::black);
+        window->paintOverChildren (g);
+    }
+
+    // Nothing but the version's box is drawn over the picture, and it holds the whole version
+    // in light grey.
+    int greyInBox = 0, drawnOutsideBox = 0;
+    const juce::Rectangle<int> box (693, 54, velmora::InfoWindow::versionWidth, velmora::InfoWindow::versionHeight);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getBrightness() > 0.5f)
+                ++(box.contains (x, y) ? greyInBox : drawnOutsideBox);
+
+    EXPECT_GT (greyInBox, 30);
+    EXPECT_EQ (drawnOutsideBox, 0);
+
+    const juce::Font font (27.0f);
+    EXPECT_EQ (juce::roundToInt (0.025 * window->getHeight()), 27);
+    EXPECT_LE (font.getStringWidth ("1.2.1"), velmora::InfoWindow::versionWidth);
+}
+
+TEST_F (InfoAndLinks, ASecondClickReplacesTheWindow)
+{
+    const auto first = openInfo();
+    const auto second = openInfo();
+
+    EXPECT_EQ (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (bar->infoWindow.get(), second.getComponent());
+}
+
+TEST_F (InfoAndLinks, TheCloseButtonDestroysTheWindowAndTheButtonOpensANewOne)
+{
+    auto window = openInfo();
+    window->closeButtonPressed();
+    EXPECT_EQ (window, nullptr);
+    EXPECT_EQ (bar->infoWindow, nullptr);
+
+    EXPECT_NE (openInfo(), nullptr);
+}
+
+TEST_F (InfoAndLinks, TheBarsDestructionDestroysTheWindow)
+{
+    const auto window = openInfo();
+    bar.reset();
+    EXPECT_EQ (window, nullptr);
+}
+
+TEST (InfoWindow, IgnoresItsCloseButtonUntilGivenAnAction)
+{
+    velmora::InfoWindow window ("Info", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+    window.closeButtonPressed();
+    EXPECT_EQ (window.versionPosition, juce::Point<int> (0, 0));
+}
+
+TEST_F (InfoAndLinks, TheMakersPagesOpenInTheBrowser)
+{
+    click (PresetBarLayout::siteButton);
+    click (PresetBarLayout::manualsButton);
+    EXPECT_EQ (desktop->openedPages,
+               juce::StringArray ({ "https://velmora.example/", "https://velmora.example/pages/plug-in-manuals" }));
+}
+} // namespace
