@@ -420,7 +420,9 @@ void MenuComponent::loadMenu (bool updateLabel)
 
         nameLabel->presetIndex = number;
         nameLabel->presetName = menu.getPresetFile (current).getFileNameWithoutExtension();
-        nameLabel->isFactoryPreset = menu.getCategoryOfValueTree (current) == Menu::Category::factory;
+        // Numbered from 0 only in the Factory top folder, as the popup menu numbers them, so a
+        // preset in a factory subfolder shows the number its menu entry carries.
+        nameLabel->isFactoryPreset = current.getParent() == menu.getCategoryTree (Menu::Category::factory);
         nameLabel->textLabel.setText (nameLabel->presetName, juce::dontSendNotification);
         nameLabel->resized();
         nameLabel->repaint();

@@ -86,7 +86,7 @@ TEST_F (PresetMenu, ChoosingAnItemLoadsItAndShowsItInTheDisplay)
     EXPECT_EQ (menu().currentPreset, nodeFor ("Factory/Drums/Kick.preset"));
     EXPECT_FLOAT_EQ (trim(), 4.0f);
     EXPECT_EQ (shownName(), "Kick");
-    EXPECT_EQ (shownNumber(), "01.");
+    EXPECT_EQ (shownNumber(), "02.");
 }
 
 TEST_F (PresetMenu, StartsOnTheDefaultPresetNumberedZero)
@@ -121,9 +121,9 @@ const StepRow stepRows[]{
     { "Factory/Acoustic.preset", "n", "Drums", "02.", 2.0f },
     { "Factory/Acoustic.preset", "nn", "Drums", "02.", 2.0f },
     { "Factory/QUENDREL AC GTR.preset", "pp", "QUENDREL AC GTR", "00.", 1.0f },
-    { "Factory/Drums/Kick.preset", "p", "808", "00.", 3.0f },
-    { "Factory/Drums/808.preset", "p", "808", "00.", 3.0f },
-    { "Factory/Drums/Kick.preset", "n", "Kick", "01.", 4.0f },
+    { "Factory/Drums/Kick.preset", "p", "808", "01.", 3.0f },
+    { "Factory/Drums/808.preset", "p", "808", "01.", 3.0f },
+    { "Factory/Drums/Kick.preset", "n", "Kick", "02.", 4.0f },
     { "User/Mine.preset", "p", "Keys", "01.", -2.0f },
     { "User/Warm.preset", "pn", "Warm", "02.", -3.0f },
 };
