@@ -58,6 +58,8 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // A host's restore is this without a preset path.
+    bool restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath) override;
 
     // The linear peak of the last processed block at a measuring point: "IN_TUBE", "IN_SOLID",
     // "OUT_TUBE" or "OUT_SOLID"; any other name reads "OUT_MASTER".

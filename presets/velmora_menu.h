@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velmora
 {
@@ -20,6 +22,12 @@ public:
     virtual juce::File getApplicationDirectory();
     virtual juce::File getUserPresetDirectory();
     ~MenuAudioProcessor() override;
+
+    // Applies a preset file's state blob with the file's path already in the state's "path", so
+    // the live tree is only ever replaced under the container's lock, never edited beside it
+    // while a host saves or restores on another thread. False when the blob was refused; then
+    // nothing changed.
+    virtual bool restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath) = 0;
 
     std::unique_ptr<Menu> menu;
     juce::String defaultPresetName;
@@ -70,9 +78,12 @@ public:
     Category getCategoryOfValueTree (juce::ValueTree node);
     juce::ValueTree findChildWithPath (juce::ValueTree& tree, const juce::String& path);
 
+    // The file a node stands for: a scanned preset's own file, the file a save wrote for the
+    // node it placed, and for any other node a file named after the node and its folders.
     juce::File getPresetFile (juce::ValueTree node);
     void loadPreset (const juce::ValueTree& node);
-    void loadPresetFile (const juce::File& file);
+    // True when the file held a state the processor accepted.
+    bool loadPresetFile (const juce::File& file);
     void loadDefaultPreset();
     void changeName (const juce::String& newName);
 
@@ -97,7 +108,15 @@ public:
     std::atomic<bool> stateRestored{ false };
 
 private:
+    juce::String presetPathOf (const juce::ValueTree& node);
+    juce::File presetFileFromNames (const juce::ValueTree& node);
+    bool loadPresetPath (const juce::String& path);
+
     MenuAudioProcessor& owner;
+
+    // The nodes placed by saves since the last scan, with the files written for them: their
+    // "path" names the lower-case file of changeName, not the file on disk.
+    std::vector<std::pair<juce::ValueTree, juce::String>> savedPresetFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
 };
