@@ -1,4 +1,5 @@
 #include "Parameters.h"
+#include "PresetFiles.h"
 #include "PresetLibraryFixture.h"
 
 #include <gtest/gtest.h>
@@ -422,6 +423,29 @@ TEST_F (PresetTree, EveryNodeLoadsAndDeletesExactlyTheFileItWasScannedFrom)
         for (size_t k = 0; k < paths.size(); ++k)
             EXPECT_EQ (entryExists (paths[k]), k > i) << paths[k];
     }
+}
+
+// Every walk of the tree recurses once per level, on whatever stack the host gives the plug-in.
+TEST_F (PresetTree, FoldersNestedDeeperThanTheLimitAreLeftOut)
+{
+    constexpr auto levels = velmora::PresetFiles::deepestFolderLevel + 8;
+    juce::String deepest;
+
+    for (int level = 1; level <= levels; ++level)
+        deepest += "L" + juce::String (level) + "/";
+
+    addPreset (userFolder(), deepest + "Bottom.preset");
+    addPreset (userFolder(), "L1/Top.preset");
+    start();
+
+    int depth = 0;
+
+    for (auto node = menu().getCategoryTree (Category::user); node.getChildWithName ("presets").isValid(); ++depth)
+        node = node.getChildWithName ("presets");
+
+    EXPECT_EQ (depth, velmora::PresetFiles::deepestFolderLevel);
+    EXPECT_TRUE (nodeFor ("User/L1/Top.preset").isValid());
+    EXPECT_FALSE (nodeFor ("User/" + deepest + "Bottom.preset").isValid());
 }
 
 class BrokenIndex : public PresetLibraryTest, public ::testing::WithParamInterface<const char*>
