@@ -216,7 +216,12 @@ void Menu::loadPresets()
 
     presetTree.removeAllProperties (nullptr);
     presetTree.removeAllChildren (nullptr);
-    savedPresetFiles.clear();
+
+    // The scan gives every other node its file; the current preset may stay outside the new
+    // tree until another is chosen, and keeps the file it was saved to.
+    savedPresetFiles.erase (std::remove_if (savedPresetFiles.begin(), savedPresetFiles.end(),
+                                            [this] (const auto& saved) { return saved.first != currentPreset; }),
+                            savedPresetFiles.end());
 
     const std::pair<juce::Identifier, DirectoryType> categories[]{ { factoryType, DirectoryType::factory },
                                                                    { artistsType, DirectoryType::artists },

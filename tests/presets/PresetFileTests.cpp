@@ -410,6 +410,10 @@ TEST_F (PresetFiles, SavingFromAFactoryPresetKeepsTheIndexAndTheStatePathAndFill
     juce::MemoryBlock written;
     userFolder().getChildFile ("Warm.preset").loadFileAsData (written);
     EXPECT_EQ (written, stateOf (plugin));
+
+    // A rescan leaves the saved node outside the new tree; it still stands for its own file.
+    menu().loadPresets();
+    EXPECT_EQ (menu().getPresetFile (menu().currentPreset), userFolder().getChildFile ("Warm.preset"));
 }
 
 TEST_F (PresetFiles, ASaveWithNoChosenFileDoesNothing)
