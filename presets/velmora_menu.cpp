@@ -377,6 +377,11 @@ bool Menu::loadPresetFile (const juce::File& file)
     return file != juce::File() && loadPresetPath (file.getFullPathName());
 }
 
+juce::String Menu::getStatePath() const
+{
+    return processorState->copyState()[pathProperty].toString();
+}
+
 bool Menu::loadPresetPath (const juce::String& path)
 {
     const auto bytes = PresetFiles::readRegularFile (path, PresetFiles::largestPresetFileSize);

@@ -84,6 +84,9 @@ public:
     void loadPreset (const juce::ValueTree& node);
     // True when the file held a state the processor accepted.
     bool loadPresetFile (const juce::File& file);
+    // The state's "path", the preset file it was loaded from, read from a copy taken under the
+    // container's lock: a host may replace the state on another thread at any moment.
+    juce::String getStatePath() const;
     void loadDefaultPreset();
     void changeName (const juce::String& newName);
 

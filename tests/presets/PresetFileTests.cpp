@@ -176,6 +176,7 @@ TEST_P (LoadPresetFile, AppliesOnlyAWholeValidBlobFromARegularFileAndRecordsItsP
     EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), GetParam().applied ? savedTrim : defaultTrim, 1.0e-4f);
     EXPECT_EQ (menu().stateRestored.load(), GetParam().applied);
     EXPECT_EQ (plugin.apvts.state["path"].toString(), GetParam().applied ? path : "/before.preset");
+    EXPECT_EQ (menu().getStatePath(), plugin.apvts.state["path"].toString());
 
     // A host that saves and restores the project gets the same "path" back.
     TestProcessor restored;

@@ -208,6 +208,11 @@ TEST (Stress, PresetsAudioHostAndEditorAtOnceLoseNothing)
             }
             break;
         default:
+            // What the preset bar's timer does after a restore.
+            if (menu.stateRestored.exchange (false))
+                if (const auto node = menu.findChildWithPath (menu.presetTree, menu.getStatePath()); node.isValid())
+                    menu.currentPreset = node;
+
             menu.activeSlot = 1 - menu.activeSlot;
             break;
         }
