@@ -21,9 +21,14 @@ ScratchFolder::ScratchFolder()
     folder.createDirectory();
 }
 
+ScratchFolder::~ScratchFolder()
+{
+    removeFolder (folder);
+}
+
 // Tests leave names that are not UTF-8, links and pipes behind, which JUCE's directory iterator
 // cannot walk safely; the system's own walk removes them, never following a link.
-ScratchFolder::~ScratchFolder()
+void removeFolder (const juce::File& folder)
 {
     nftw (folder.getFullPathName().toRawUTF8(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
