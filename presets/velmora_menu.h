@@ -91,8 +91,9 @@ public:
     void changeName (const juce::String& newName);
 
     // The save and delete procedures of the preset bar, kept here so they act on files and
-    // tree alone.
-    // Each says whether it did its work, so the preset bar can tell the user when it did not.
+    // tree alone. Each says whether it did its work, so the preset bar can tell the user when it
+    // did not; one that fails changes neither files, tree, current preset, slots nor settings.
+    // A save from a factory or artist preset always writes into the User folder.
     bool saveCurrentPresetAs (const juce::File& chosenFile);
     bool deleteCurrentPreset();
 
@@ -117,8 +118,9 @@ private:
 
     MenuAudioProcessor& owner;
 
-    // The nodes placed by saves since the last scan, with the files written for them: their
-    // "path" names the lower-case file of changeName, not the file on disk.
+    // The nodes placed by saves, with the files written for them: their "path" names the
+    // lower-case file of changeName, not the file on disk. A rescan keeps only the current
+    // preset's entry, since every other node then comes from the scan.
     std::vector<std::pair<juce::ValueTree, juce::String>> savedPresetFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
