@@ -335,12 +335,15 @@ TEST_F (PresetTree, EntriesThatAreNotTextOrNotRegularFilesAreLeftOutAndTouchNoOt
     const auto user = userFolder().getFullPathName().toStdString() + "/";
 
     const std::string strayNames[]{
-        "Good\xaf.preset",         // a lone continuation byte
-        "Lead\xf0\x9f.preset",     // a four-byte sequence cut short
-        "\xc0\xaf.preset",         // an overlong "/"
+        "Good\xaf.preset",     // a lone continuation byte
+        "Lead\xf0\x9f.preset", // a four-byte sequence cut short
+        "\xc0\xaf.preset",     // an overlong "/"
+        "\xc0\x80 an overlong NUL: JUCE copies the whole name into room for none of it.preset",
         "\xed\xa0\x80.preset",     // a surrogate
         "\xf4\x90\x80\x80.preset", // past U+10FFFF
-        "Latin1 \xe9t\xe9.preset", "Ends in a cut sequence \xe2\x82", "Ends in a lead byte \xf4",
+        "Latin1 \xe9t\xe9.preset",
+        "Ends in a cut sequence \xe2\x82",
+        "Ends in a lead byte \xf4",
     };
 
     for (const auto& name : strayNames)

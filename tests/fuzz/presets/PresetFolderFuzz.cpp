@@ -156,6 +156,7 @@ std::string nameFrom (FuzzedDataProvider& input)
                                       "Good.preset",
                                       "good.preset",
                                       "Good\xaf.preset",
+                                      "\xc0\x80 overlong NUL and a long tail.preset",
                                       "Cut \xf0\x9f.preset",
                                       "End \xe2\x82",
                                       "808.preset",
