@@ -5,6 +5,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -148,6 +149,7 @@ struct Shared
 // after the static list of objects it deletes at shutdown was already gone. Only the scratch
 // folders are removed at exit.
 Shared* shared = nullptr;
+std::atomic<const juce::File*> currentScratchFolder{ nullptr };
 
 // Names that have broken path handling somewhere, and any bytes at all.
 std::string nameFrom (FuzzedDataProvider& input)
@@ -364,7 +366,15 @@ void walkTheLibrary (FuzzedDataProvider& input, PluginAudioProcessor& processor,
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     shared = new Shared();
-    std::atexit ([] { scratch::removeFolder (shared->sentinel.folder.get()); });
+    std::atexit (
+        []
+        {
+            scratch::removeFolder (shared->sentinel.folder.get());
+
+            // libFuzzer may end the program in the middle of an input, when its time is up.
+            if (const auto* folder = currentScratchFolder.load())
+                scratch::removeFolder (*folder);
+        });
     return 0;
 }
 
@@ -372,6 +382,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     FuzzedDataProvider input (data, size);
     scratch::ScratchFolder scratchFolder;
+    currentScratchFolder = &scratchFolder.get();
     Tree tree;
     tree.root = realPath (rawPath (scratchFolder.get()));
     const auto folders = scratchFolder.presetFolders();
@@ -383,6 +394,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         walkTheLibrary (input, processor, tree);
     }
 
+    currentScratchFolder = nullptr;
     shared->sentinel.check();
     return 0;
 }
