@@ -20,6 +20,7 @@ bool isOn (const std::atomic<float>& switchValue) noexcept
 
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
+const juce::Identifier pathProperty ("path");
 
 // A restored value that is not a finite number would reach the audio as NaN or infinity:
 // such a value counts as missing, so its parameter takes the default.
@@ -414,16 +415,26 @@ void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restorePresetState (data, sizeInBytes, {});
+}
+
+bool PluginAudioProcessor::restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath)
+{
     if (sizeInBytes <= 0)
-        return;
+        return false;
 
     auto state = StateBlob::read (data, static_cast<size_t> (sizeInBytes));
 
     if (!state.isValid())
-        return;
+        return false;
 
     dropNonFiniteValues (state);
     keepUnmentionedParameters (state, apvts);
+
+    if (presetPath.isNotEmpty())
+        state.setProperty (pathProperty, presetPath, nullptr);
+
     apvts.replaceState (state);
     menu->stateRestored.exchange (true);
+    return true;
 }

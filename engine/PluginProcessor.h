@@ -58,6 +58,8 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // A host's restore is this without a preset path.
+    bool restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath) override;
 
     // The chain runs its AVX2 variant where the processor has AVX2 and the SSE2 one elsewhere;
     // both give the same output bit for bit. Tests and benchmarks can forbid the AVX2 one.

@@ -1,16 +1,14 @@
 #include "velmora_menu.h"
 
+#include "PresetFiles.h"
 #include "PresetFolders.h"
 
+#include <algorithm>
+#include <climits>
 #include <deque>
-#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
-
-#if !JUCE_WINDOWS
-#include <sys/stat.h>
-#endif
 
 namespace velmora
 {
@@ -28,59 +26,37 @@ const juce::Identifier pathProperty ("path");
 constexpr const char* presetExtension = "preset";
 constexpr const char* unnamedPresetName = "Unnamed.preset";
 
-// A state blob is a few hundred bytes. Anything far larger is not a preset, and a file past
-// 2 GB could not even be handed to setStateInformation, whose size is an int.
-constexpr juce::int64 largestPresetFileSize = 16 * 1024 * 1024;
-
 juce::String pathOf (const juce::ValueTree& node)
 {
     return node[pathProperty].toString();
 }
 
-#if JUCE_WINDOWS
-using FolderIdentity = juce::String;
-
-std::optional<FolderIdentity> identityOf (const juce::File& folder)
+juce::String childPath (const juce::String& folder, const juce::String& name)
 {
-    return folder.getFullPathName().toLowerCase();
+    return (folder.endsWithChar ('/') ? folder : folder + "/") + name;
 }
-#else
-// Device and inode: the same folder reached through a link, or through a bind mount, has the
-// same identity whatever the path says.
-using FolderIdentity = std::pair<dev_t, ino_t>;
-
-std::optional<FolderIdentity> identityOf (const juce::File& folder)
-{
-    struct stat info;
-
-    if (stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
-        return std::nullopt;
-
-    return FolderIdentity{ info.st_dev, info.st_ino };
-}
-#endif
 
 // Scans a folder and its subfolders into a folder node. Every folder is entered once: a link
 // back to a parent would otherwise make the scan endless. Real subfolders are all scanned
 // before any linked one, so a link never takes the place of the folder it points to; a link
-// to a folder that is already listed is left out.
+// to a folder that is already listed is left out. Depth and the number of folders are bounded,
+// so a link to the root of a disk cannot stall the plug-in's start.
 class FolderScanner
 {
 public:
     juce::ValueTree scan (const juce::File& top)
     {
-        enter (top);
-        auto tree = scanFolder (top);
+        auto tree = scanFolder (top.getFullPathName(), top.getFileName(), 0, true);
 
         while (!deferredLinks.empty())
         {
-            auto [parent, link] = deferredLinks.front();
+            auto link = deferredLinks.front();
             deferredLinks.pop_front();
 
-            if (enter (link))
+            if (enter (link.identity))
             {
-                parent.appendChild (scanFolder (link), nullptr);
-                parent.sort (sorter, nullptr, false);
+                link.parent.appendChild (scanFolder (link.path, link.name, link.level, false), nullptr);
+                link.parent.sort (sorter, nullptr, false);
             }
         }
 
@@ -88,84 +64,78 @@ public:
     }
 
 private:
-    juce::ValueTree scanFolder (const juce::File& folder)
+    using Entry = PresetFiles::FolderEntry;
+
+    struct DeferredLink
     {
-        juce::StringArray folders, links, presets;
+        juce::ValueTree parent;
+        juce::String path;
+        juce::String name;
+        PresetFiles::FolderIdentity identity;
+        int level;
+    };
 
-        for (const auto& entry :
-             juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        {
-            const auto file = entry.getFile();
+    juce::ValueTree scanFolder (const juce::String& path, const juce::String& name, int level, bool isTop)
+    {
+        juce::ValueTree node (folderType, { { nameProperty, name } });
+        const auto listing = PresetFiles::listFolder (path);
 
-            if (entry.isDirectory())
-                (file.isSymbolicLink() ? links : folders).add (file.getFileName());
-            else if (file.hasFileExtension (presetExtension))
-                presets.add (file.getFileName());
-        }
+        if (!listing.has_value() || (isTop && !enter (listing->identity)))
+            return node;
+
+        std::vector<Entry> folders, links, presets;
+
+        for (const auto& entry : listing->entries)
+            (entry.kind == Entry::Kind::folder         ? folders
+             : entry.kind == Entry::Kind::linkedFolder ? links
+                                                       : presets)
+                .push_back (entry);
 
         // Names rather than whole paths: they share the folder's path, and comparing that
         // again and again was most of the cost of scanning a large library.
-        folders.sortNatural();
-        links.sortNatural();
-        presets.sortNatural();
+        for (auto* entries : { &folders, &links, &presets })
+            std::sort (entries->begin(), entries->end(),
+                       [] (const Entry& a, const Entry& b) { return a.name.compareNatural (b.name) < 0; });
 
-        juce::ValueTree node (folderType, { { nameProperty, folder.getFileName() } });
+        const auto deeperAllowed = level < PresetFiles::deepestFolderLevel;
 
-        for (const auto& name : folders)
-            if (const auto subfolder = folder.getChildFile (name); enter (subfolder))
-                node.appendChild (scanFolder (subfolder), nullptr);
+        for (const auto& folder : folders)
+            if (deeperAllowed && enter (folder.identity))
+                node.appendChild (scanFolder (childPath (path, folder.name), folder.name, level + 1, false), nullptr);
 
-        for (const auto& name : links)
-            deferredLinks.emplace_back (node, folder.getChildFile (name));
+        for (const auto& link : links)
+            if (deeperAllowed)
+                deferredLinks.push_back ({ node, childPath (path, link.name), link.name, link.identity, level + 1 });
 
-        for (const auto& name : presets)
-            node.appendChild (
-                juce::ValueTree (presetType, { { nameProperty, name },
-                                               { pathProperty, folder.getChildFile (name).getFullPathName() } }),
-                nullptr);
+        for (const auto& preset : presets)
+            node.appendChild (juce::ValueTree (presetType, { { nameProperty, preset.name },
+                                                             { pathProperty, childPath (path, preset.name) } }),
+                              nullptr);
 
         node.sort (sorter, nullptr, false);
         return node;
     }
 
-    // A folder whose identity cannot be read cannot be listed either, so it scans empty and
-    // needs no guard.
-    bool enter (const juce::File& folder)
+    bool enter (const PresetFiles::FolderIdentity& identity)
     {
-        const auto identity = identityOf (folder);
-        return !identity.has_value() || visited.insert (*identity).second;
+        return static_cast<int> (visited.size()) < PresetFiles::largestFolderCount && visited.insert (identity).second;
     }
 
     comparator sorter;
-    std::set<FolderIdentity> visited;
-    std::deque<std::pair<juce::ValueTree, juce::File>> deferredLinks;
+    std::set<PresetFiles::FolderIdentity> visited;
+    std::deque<DeferredLink> deferredLinks;
 };
 
-// Writes next to the target and renames over it only once everything is on disk, so a failed
-// save leaves the previous version of the preset intact.
-bool writeReplacing (const juce::File& target, const juce::MemoryBlock& blob)
+bool isUsablePresetName (const juce::String& name)
 {
-    if (target == juce::File() || blob.isEmpty() || target.isDirectory())
-        return false;
+    return name.isNotEmpty() && !name.containsChar ('/') && PresetFiles::isValidUtf8 (name);
+}
 
-    if (!target.getParentDirectory().createDirectory())
-        return false;
-
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile(), 8192);
-
-        if (!out.openedOk() || !out.write (blob.getData(), blob.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+// The file a save writes for a typed name: the name as typed plus the extension. A name with a
+// dot of its own ("v1.2") keeps it, so it never lands on the file of another preset ("v1").
+juce::String presetFileName (const juce::String& name)
+{
+    return name.endsWithIgnoreCase (juce::String (".") + presetExtension) ? name : name + "." + presetExtension;
 }
 
 std::vector<juce::ValueTree> childrenOf (const juce::ValueTree& tree)
@@ -212,7 +182,7 @@ Menu::Menu (MenuAudioProcessor& processorToUse)
 
 juce::File Menu::getDirectory (DirectoryType type)
 {
-    const PresetFolders folders { applicationDirectory, userPresetDirectory };
+    const PresetFolders folders{ applicationDirectory, userPresetDirectory };
     juce::File folder;
 
     switch (type)
@@ -247,6 +217,12 @@ void Menu::loadPresets()
     presetTree.removeAllProperties (nullptr);
     presetTree.removeAllChildren (nullptr);
 
+    // The scan gives every other node its file; the current preset may stay outside the new
+    // tree until another is chosen, and keeps the file it was saved to.
+    savedPresetFiles.erase (std::remove_if (savedPresetFiles.begin(), savedPresetFiles.end(),
+                                            [this] (const auto& saved) { return saved.first != currentPreset; }),
+                            savedPresetFiles.end());
+
     const std::pair<juce::Identifier, DirectoryType> categories[]{ { factoryType, DirectoryType::factory },
                                                                    { artistsType, DirectoryType::artists },
                                                                    { userType, DirectoryType::user } };
@@ -270,7 +246,7 @@ void Menu::loadPresets()
 void Menu::savePresets()
 {
     getDirectory (DirectoryType::applicationData);
-    const auto index = PresetFolders { applicationDirectory, userPresetDirectory }.index();
+    const auto index = PresetFolders{ applicationDirectory, userPresetDirectory }.index();
 
     if (!presetTree.isValid() || index == juce::File())
         return;
@@ -279,7 +255,11 @@ void Menu::savePresets()
         return;
 
     if (const auto xml = presetTree.createXml())
-        xml->writeTo (index);
+    {
+        juce::MemoryOutputStream text;
+        xml->writeTo (text);
+        PresetFiles::replaceFile (index.getFullPathName(), text.getData(), text.getDataSize());
+    }
 }
 
 juce::ValueTree Menu::getCategoryTree (Category category)
@@ -341,6 +321,26 @@ juce::ValueTree Menu::findChildWithPath (juce::ValueTree& tree, const juce::Stri
 
 juce::File Menu::getPresetFile (juce::ValueTree node)
 {
+    const auto path = presetPathOf (node);
+    return path.isEmpty() ? juce::File() : juce::File (path);
+}
+
+juce::String Menu::presetPathOf (const juce::ValueTree& node)
+{
+    for (const auto& [saved, path] : savedPresetFiles)
+        if (saved == node)
+            return path;
+
+    // A scanned preset node carries its file's exact path, which ends with the node's name.
+    if (const auto path = pathOf (node), name = node[nameProperty].toString();
+        node.hasType (presetType) && name.isNotEmpty() && PresetFiles::nameOf (path) == name)
+        return path;
+
+    return presetFileFromNames (node).getFullPathName();
+}
+
+juce::File Menu::presetFileFromNames (const juce::ValueTree& node)
+{
     const auto separator = juce::File::getSeparatorString();
     auto relativePath = separator + node[nameProperty].toString();
 
@@ -368,28 +368,28 @@ void Menu::loadPreset (const juce::ValueTree& node)
     currentPreset = node;
     pendingPreset = {};
 
-    if (const auto file = getPresetFile (currentPreset); file.existsAsFile())
-        loadPresetFile (file);
+    if (const auto path = presetPathOf (currentPreset); path.isNotEmpty())
+        loadPresetPath (path);
 }
 
-void Menu::loadPresetFile (const juce::File& file)
+bool Menu::loadPresetFile (const juce::File& file)
 {
-    if (!file.existsAsFile())
-        return;
+    return file != juce::File() && loadPresetPath (file.getFullPathName());
+}
 
-    juce::FileInputStream in (file);
-    const auto size = in.getTotalLength();
+juce::String Menu::getStatePath() const
+{
+    return processorState->copyState()[pathProperty].toString();
+}
 
-    if (!in.openedOk() || size < 0 || size > largestPresetFileSize)
-        return;
+bool Menu::loadPresetPath (const juce::String& path)
+{
+    const auto bytes = PresetFiles::readRegularFile (path, PresetFiles::largestPresetFileSize);
 
-    juce::MemoryBlock bytes;
+    if (!bytes.has_value() || bytes->getSize() > static_cast<size_t> (INT_MAX))
+        return false;
 
-    if (static_cast<juce::int64> (in.readIntoMemoryBlock (bytes)) != size)
-        return;
-
-    processor->setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
-    owner.getProcessorState().state.setProperty (pathProperty, file.getFullPathName(), nullptr);
+    return owner.restorePresetState (bytes->getData(), static_cast<int> (bytes->getSize()), path);
 }
 
 void Menu::loadDefaultPreset()
@@ -435,67 +435,65 @@ void Menu::changeName (const juce::String& newName)
 
 bool Menu::saveCurrentPresetAs (const juce::File& chosenFile)
 {
-    if (chosenFile.getFullPathName().isEmpty())
+    const auto newName = chosenFile.getFileNameWithoutExtension();
+
+    if (chosenFile.getFullPathName().isEmpty() || !isUsablePresetName (newName))
         return false;
 
-    changeName (chosenFile.getFileNameWithoutExtension());
+    const auto user = getCategoryTree (Category::user);
+    const auto currentIsUserPreset = currentPreset.isAChildOf (user);
+    const auto previousPending = pendingPreset;
 
-    const auto previousPreset = currentPreset;
-    juce::ValueTree target;
-    std::vector<juce::ValueTree> targetChildrenBefore;
+    changeName (newName);
+    auto newNode = pendingPreset;
 
-    if (pathOf (pendingPreset) != pathOf (currentPreset))
+    // Factory and artist files are never written: a save from outside the User folder always
+    // makes a preset inside it, even when changeName's path is that of the current preset.
+    const auto placesNewNode = !currentIsUserPreset || pathOf (newNode) != pathOf (currentPreset);
+    auto target = currentIsUserPreset ? currentPreset.getParent() : user;
+    const auto folder = currentIsUserPreset ? PresetFiles::folderOf (presetPathOf (currentPreset))
+                                            : getDirectory (DirectoryType::user).getFullPathName();
+    const auto file = placesNewNode ? childPath (folder, presetFileName (newName)) : presetPathOf (currentPreset);
+
+    // Nothing changes until the file is on disk, so a failed save leaves settings, tree,
+    // current preset and slots as they were.
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+
+    if ((placesNewNode && !target.isValid()) || folder.isEmpty() || blob.isEmpty() ||
+        !PresetFiles::replaceFile (file, blob.getData(), blob.getSize()))
     {
-        const auto user = getCategoryTree (Category::user);
-        const auto currentIsUserPreset = currentPreset.isAChildOf (user);
+        pendingPreset = previousPending;
+        return false;
+    }
 
-        target = currentIsUserPreset ? currentPreset.getParent() : user;
-        targetChildrenBefore = childrenOf (target);
-
+    if (placesNewNode)
+    {
         if (currentIsUserPreset)
         {
-            target.removeChild (target.getChildWithProperty (pathProperty, pathOf (pendingPreset)), nullptr);
+            target.removeChild (target.getChildWithProperty (pathProperty, pathOf (newNode)), nullptr);
 
             if (currentPreset[nameProperty].toString() == unnamedPresetName)
                 target.removeChild (currentPreset, nullptr);
         }
 
-        target.appendChild (pendingPreset, nullptr);
-
-        // On a case-sensitive disk a node of another name can stand for the very file being
-        // written; one node per file keeps the list true to the folder.
-        const auto newFile = getPresetFile (pendingPreset);
-
+        // On a case-sensitive disk a node of another name can stand for the very file written;
+        // one node per file keeps the list true to the folder.
         for (const auto& sibling : childrenOf (target))
-            if (sibling != pendingPreset && sibling.hasType (presetType) && getPresetFile (sibling) == newFile)
+            if (sibling.hasType (presetType) && presetPathOf (sibling) == file)
                 target.removeChild (sibling, nullptr);
+
+        target.appendChild (newNode, nullptr);
+        savedPresetFiles.emplace_back (newNode, file);
 
         comparator sorter;
         target.sort (sorter, nullptr, false);
-        currentPreset = pendingPreset;
+        currentPreset = newNode;
         pendingPreset = {};
     }
 
-    const auto file = getPresetFile (currentPreset);
-    auto& slot = activeSlot == 0 ? slotA : slotB;
-    slot.reset();
-    processor->getStateInformation (slot);
-
-    if (writeReplacing (file, slot))
-        return true;
-
-    // A save that put nothing on disk must not leave a node behind for a file that is not there.
-    if (!file.existsAsFile() && target.isValid())
-    {
-        target.removeAllChildren (nullptr);
-
-        for (const auto& child : targetChildrenBefore)
-            target.appendChild (child, nullptr);
-
-        currentPreset = previousPreset;
-    }
-
-    return false;
+    (activeSlot == 0 ? slotA : slotB) = blob;
+    return true;
 }
 
 bool Menu::deleteCurrentPreset()
@@ -504,9 +502,10 @@ bool Menu::deleteCurrentPreset()
         return false;
 
     // Only a node that stands for a file deletes one: the unnamed preset, or a folder node made
-    // current, would otherwise take a real preset of the same name with it.
-    if (currentPreset.hasProperty (pathProperty))
-        if (const auto file = getPresetFile (currentPreset); file.existsAsFile() && !file.deleteFile())
+    // current, would otherwise take a real preset of the same name with it. A file that stays
+    // keeps its node, the current preset and the settings.
+    if (currentPreset.hasType (presetType) && currentPreset.hasProperty (pathProperty))
+        if (!PresetFiles::removeFile (presetPathOf (currentPreset)))
             return false;
 
     currentPreset.getParent().removeChild (currentPreset, nullptr);

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velmora
 {
@@ -20,6 +22,12 @@ public:
     virtual juce::File getApplicationDirectory();
     virtual juce::File getUserPresetDirectory();
     ~MenuAudioProcessor() override;
+
+    // Applies a preset file's state blob with the file's path already in the state's "path", so
+    // the live tree is only ever replaced under the container's lock, never edited beside it
+    // while a host saves or restores on another thread. False when the blob was refused; then
+    // nothing changed.
+    virtual bool restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath) = 0;
 
     std::unique_ptr<Menu> menu;
     juce::String defaultPresetName;
@@ -70,15 +78,22 @@ public:
     Category getCategoryOfValueTree (juce::ValueTree node);
     juce::ValueTree findChildWithPath (juce::ValueTree& tree, const juce::String& path);
 
+    // The file a node stands for: a scanned preset's own file, the file a save wrote for the
+    // node it placed, and for any other node a file named after the node and its folders.
     juce::File getPresetFile (juce::ValueTree node);
     void loadPreset (const juce::ValueTree& node);
-    void loadPresetFile (const juce::File& file);
+    // True when the file held a state the processor accepted.
+    bool loadPresetFile (const juce::File& file);
+    // The state's "path", the preset file it was loaded from, read from a copy taken under the
+    // container's lock: a host may replace the state on another thread at any moment.
+    juce::String getStatePath() const;
     void loadDefaultPreset();
     void changeName (const juce::String& newName);
 
     // The save and delete procedures of the preset bar, kept here so they act on files and
-    // tree alone.
-    // Each says whether it did its work, so the preset bar can tell the user when it did not.
+    // tree alone. Each says whether it did its work, so the preset bar can tell the user when it
+    // did not; one that fails changes neither files, tree, current preset, slots nor settings.
+    // A save from a factory or artist preset always writes into the User folder.
     bool saveCurrentPresetAs (const juce::File& chosenFile);
     bool deleteCurrentPreset();
 
@@ -97,7 +112,16 @@ public:
     std::atomic<bool> stateRestored{ false };
 
 private:
+    juce::String presetPathOf (const juce::ValueTree& node);
+    juce::File presetFileFromNames (const juce::ValueTree& node);
+    bool loadPresetPath (const juce::String& path);
+
     MenuAudioProcessor& owner;
+
+    // The nodes placed by saves, with the files written for them: their "path" names the
+    // lower-case file of changeName, not the file on disk. A rescan keeps only the current
+    // preset's entry, since every other node then comes from the scan.
+    std::vector<std::pair<juce::ValueTree, juce::String>> savedPresetFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
 };

@@ -158,7 +158,7 @@ TEST_F (SaveAndDelete, ACancelledSaveDoesNothing)
 // A save from outside the User folder goes into the User folder, whatever the factory file's
 // name looks like, and never writes a factory file. The library's save still rewrites the
 // factory file here; enable this once its save procedure keeps to the User folder.
-TEST_F (SaveAndDelete, DISABLED_SavingFromAFactoryPresetNeverWritesAFactoryFile)
+TEST_F (SaveAndDelete, SavingFromAFactoryPresetNeverWritesAFactoryFile)
 {
     current ("Factory/Drums/808.preset");
     setTrim (-6.0f);

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace preset_testing;
 using namespace testing_support;
 using Category = velmora::Menu::Category;
@@ -91,18 +96,22 @@ TEST_F (PresetFiles, PresetFileFollowsTheNodesNamesAndPlaceNotItsPath)
 enum class FileKind
 {
     validPreset,
+    linkToValidPreset,
     empty,
     garbage,
     missing,
-    folder
+    folder,
+    pipe,
+    linkToEndlessDevice,
+    danglingLink,
+    largerThanAnyPreset
 };
 
 struct LoadCase
 {
     const char* description;
     FileKind kind;
-    bool settingsChange;
-    bool pathSet;
+    bool applied;
 };
 
 void PrintTo (const LoadCase& c, std::ostream* out)
@@ -114,15 +123,21 @@ class LoadPresetFile : public PresetFiles, public ::testing::WithParamInterface<
 {
 };
 
-TEST_P (LoadPresetFile, AppliesOnlyAWholeValidBlobAndRecordsThePathOfAnyReadableFile)
+// Runs on the test's own thread: a pipe or an endless device that were read would block it or
+// fill the memory, and the test would never end.
+TEST_P (LoadPresetFile, AppliesOnlyAWholeValidBlobFromARegularFileAndRecordsItsPath)
 {
     const auto file = userFolder().getChildFile ("Subject.preset");
+    const auto path = file.getFullPathName();
     auto& plugin = start();
 
     switch (GetParam().kind)
     {
     case FileKind::validPreset:
         addPreset (userFolder(), "Subject.preset", savedTrim);
+        break;
+    case FileKind::linkToValidPreset:
+        ASSERT_TRUE (addPreset (temporary.get(), "Elsewhere.preset", savedTrim).createSymbolicLink (file, false));
         break;
     case FileKind::empty:
         addFile (userFolder(), "Subject.preset", {});
@@ -135,16 +150,33 @@ TEST_P (LoadPresetFile, AppliesOnlyAWholeValidBlobAndRecordsThePathOfAnyReadable
     case FileKind::folder:
         file.createDirectory();
         break;
+    case FileKind::pipe:
+        ASSERT_EQ (mkfifo (path.toRawUTF8(), 0600), 0);
+        break;
+    case FileKind::linkToEndlessDevice:
+        ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, false));
+        break;
+    case FileKind::danglingLink:
+        ASSERT_TRUE (temporary.get().getChildFile ("Nowhere.preset").createSymbolicLink (file, false));
+        break;
+    case FileKind::largerThanAnyPreset:
+    {
+        // Claims 4 GB without taking the space.
+        ASSERT_TRUE (file.create());
+        ASSERT_EQ (truncate (path.toRawUTF8(), off_t{ 1 } << 32), 0);
+        break;
+    }
     }
 
     plugin.apvts.state.setProperty ("path", "/before.preset", nullptr);
     menu().stateRestored = false;
 
-    menu().loadPresetFile (file);
+    EXPECT_EQ (menu().loadPresetFile (file), GetParam().applied);
 
-    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), GetParam().settingsChange ? savedTrim : defaultTrim, 1.0e-4f);
-    EXPECT_EQ (menu().stateRestored.load(), GetParam().settingsChange);
-    EXPECT_EQ (plugin.apvts.state["path"].toString(), GetParam().pathSet ? file.getFullPathName() : "/before.preset");
+    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), GetParam().applied ? savedTrim : defaultTrim, 1.0e-4f);
+    EXPECT_EQ (menu().stateRestored.load(), GetParam().applied);
+    EXPECT_EQ (plugin.apvts.state["path"].toString(), GetParam().applied ? path : "/before.preset");
+    EXPECT_EQ (menu().getStatePath(), plugin.apvts.state["path"].toString());
 
     // A host that saves and restores the project gets the same "path" back.
     TestProcessor restored;
@@ -153,11 +185,16 @@ TEST_P (LoadPresetFile, AppliesOnlyAWholeValidBlobAndRecordsThePathOfAnyReadable
 }
 
 INSTANTIATE_TEST_SUITE_P (Files, LoadPresetFile,
-                          ::testing::Values (LoadCase{ "a valid preset", FileKind::validPreset, true, true },
-                                             LoadCase{ "a file of 0 bytes", FileKind::empty, false, true },
-                                             LoadCase{ "bytes that are no value tree", FileKind::garbage, false, true },
-                                             LoadCase{ "a file that vanished", FileKind::missing, false, false },
-                                             LoadCase{ "a folder of that name", FileKind::folder, false, false }));
+                          ::testing::Values (LoadCase{ "a valid preset", FileKind::validPreset, true },
+                                             LoadCase{ "a link to a valid preset", FileKind::linkToValidPreset, true },
+                                             LoadCase{ "a file of 0 bytes", FileKind::empty, false },
+                                             LoadCase{ "bytes that are no value tree", FileKind::garbage, false },
+                                             LoadCase{ "a file that vanished", FileKind::missing, false },
+                                             LoadCase{ "a folder of that name", FileKind::folder, false },
+                                             LoadCase{ "a named pipe", FileKind::pipe, false },
+                                             LoadCase{ "a link to /dev/zero", FileKind::linkToEndlessDevice, false },
+                                             LoadCase{ "a link that leads nowhere", FileKind::danglingLink, false },
+                                             LoadCase{ "a file of 4 GB", FileKind::largerThanAnyPreset, false }));
 
 TEST_F (PresetFiles, LoadingANodeWhoseFileVanishedMakesItCurrentAndChangesNoSetting)
 {
@@ -252,9 +289,18 @@ TEST_P (SaveAs, WritesTheStateAndPlacesOneNodePerFile)
     if (juce::String (c.current).isNotEmpty())
         menu().loadPreset (nodeFor (c.current));
 
+    const auto factoryBefore = filesBelow (factoryFolder());
+    auto otherUserFiles = filesBelow (userFolder());
+    otherUserFiles.erase (c.expectedFile);
     setParameter (plugin, ParamIDs::trim, savedTrim);
-    menu().saveCurrentPresetAs (
-        temporary.get().getChildFile ("Chosen Elsewhere").getChildFile (juce::String (c.typedName) + ".preset"));
+    EXPECT_TRUE (menu().saveCurrentPresetAs (
+        temporary.get().getChildFile ("Chosen Elsewhere").getChildFile (juce::String (c.typedName) + ".preset")));
+
+    // The one file written is the saved preset's; no other preset is touched.
+    EXPECT_EQ (filesBelow (factoryFolder()), factoryBefore);
+    auto userFilesAfter = filesBelow (userFolder());
+    userFilesAfter.erase (c.expectedFile);
+    EXPECT_EQ (userFilesAfter, otherUserFiles);
 
     EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), c.expectedUserOutline);
     EXPECT_EQ (menu().currentPreset["name"].toString(), c.expectedCurrentName);
@@ -309,6 +355,30 @@ INSTANTIATE_TEST_SUITE_P (
                   "User{Other.preset|Warm}",
                   "Warm.preset",
                   "Warm" },
+        SaveCase{ "a factory preset whose file name has no letters, under its own name",
+                  { "Drums/808.preset" },
+                  {},
+                  "Factory/Drums/808.preset",
+                  "808",
+                  "User{808}",
+                  "808.preset",
+                  "808" },
+        SaveCase{ "an all-lower-case factory preset under its own name",
+                  { "Keys/warm.preset" },
+                  { "Mine.preset" },
+                  "Factory/Keys/warm.preset",
+                  "warm",
+                  "User{Mine.preset|warm}",
+                  "warm.preset",
+                  "warm" },
+        SaveCase{ "a name with a dot of its own beside the preset it would shorten to",
+                  {},
+                  { "v1.preset" },
+                  "User/v1.preset",
+                  "v1.2",
+                  "User{v1.2|v1.preset}",
+                  "v1.2.preset",
+                  "v1.2" },
         SaveCase{ "a factory preset saved under the name of an existing user preset",
                   { "Acoustic.preset" },
                   { "Warm.preset" },
@@ -341,6 +411,10 @@ TEST_F (PresetFiles, SavingFromAFactoryPresetKeepsTheIndexAndTheStatePathAndFill
     juce::MemoryBlock written;
     userFolder().getChildFile ("Warm.preset").loadFileAsData (written);
     EXPECT_EQ (written, stateOf (plugin));
+
+    // A rescan leaves the saved node outside the new tree; it still stands for its own file.
+    menu().loadPresets();
+    EXPECT_EQ (menu().getPresetFile (menu().currentPreset), userFolder().getChildFile ("Warm.preset"));
 }
 
 TEST_F (PresetFiles, ASaveWithNoChosenFileDoesNothing)
@@ -357,21 +431,102 @@ TEST_F (PresetFiles, ASaveWithNoChosenFileDoesNothing)
     EXPECT_EQ (presetFilesBelow (userFolder()), juce::StringArray ("Mine.preset"));
 }
 
-TEST_F (PresetFiles, ASaveThatCannotWriteItsFileLeavesTreeAndCurrentPresetAsTheyWere)
+namespace
 {
-    addPreset (userFolder(), "Mine.preset");
-    userFolder().getChildFile ("Warm.preset").createDirectory();
-    start();
-    menu().loadPreset (nodeFor ("User/Mine.preset"));
-    const auto current = menu().currentPreset;
+// Files larger than the limit cannot be written: a write that crosses it stops short, as on a
+// nearly full disk. The signal the system sends for it would end the program.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t limit)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit lowered = previous;
+        lowered.rlim_cur = limit;
+        setrlimit (RLIMIT_FSIZE, &lowered);
+    }
 
-    menu().saveCurrentPresetAs (temporary.get().getChildFile ("Warm.preset"));
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
 
-    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Mine.preset|Warm.preset{}}");
-    EXPECT_EQ (menu().currentPreset, current);
-    EXPECT_TRUE (userFolder().getChildFile ("Warm.preset").isDirectory());
-    EXPECT_TRUE (hiddenFilesIn (userFolder()).isEmpty());
+private:
+    rlimit previous{};
+    void (*previousHandler) (int) = nullptr;
+};
+
+enum class Obstacle
+{
+    folderOfThatName,
+    nameTooLongForTheDisk,
+    diskFullAfterAFewBytes
+};
+
+struct SaveFailureCase
+{
+    const char* description;
+    Obstacle obstacle;
+    const char* typedName;
+};
+
+void PrintTo (const SaveFailureCase& c, std::ostream* out)
+{
+    *out << c.description;
 }
+} // namespace
+
+class SaveFailure : public PresetFiles, public ::testing::WithParamInterface<SaveFailureCase>
+{
+};
+
+TEST_P (SaveFailure, ReportsItAndLeavesFilesTreeCurrentPresetSlotsAndSettingsAsTheyWere)
+{
+    const auto& c = GetParam();
+    addPreset (userFolder(), "Mine.preset", savedTrim);
+    addPreset (userFolder(), "Other.preset");
+    auto& plugin = start();
+    menu().loadPreset (nodeFor ("User/Mine.preset"));
+    setParameter (plugin, ParamIDs::trim, -2.0f);
+
+    if (c.obstacle == Obstacle::folderOfThatName)
+        userFolder().getChildFile (juce::String (c.typedName) + ".preset").createDirectory();
+
+    const auto tree = menu().presetTree.createCopy();
+    const auto current = menu().currentPreset;
+    const auto slotA = menu().slotA;
+    const auto slotB = menu().slotB;
+    const auto files = filesBelow (userFolder());
+    const auto settings = stateOf (plugin);
+
+    auto saved = true;
+    {
+        const ScopedFileSizeLimit limit (c.obstacle == Obstacle::diskFullAfterAFewBytes ? 64 : RLIM_INFINITY);
+        saved = menu().saveCurrentPresetAs (temporary.get().getChildFile (juce::String (c.typedName) + ".preset"));
+    }
+
+    EXPECT_FALSE (saved);
+    EXPECT_TRUE (menu().presetTree.isEquivalentTo (tree));
+    EXPECT_EQ (menu().currentPreset, current);
+    EXPECT_EQ (menu().slotA, slotA);
+    EXPECT_EQ (menu().slotB, slotB);
+    EXPECT_EQ (filesBelow (userFolder()), files);
+    EXPECT_EQ (stateOf (plugin), settings);
+    EXPECT_FLOAT_EQ (trimIn (userFolder().getChildFile ("Mine.preset")), savedTrim);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Obstacles, SaveFailure,
+    ::testing::Values (
+        SaveFailureCase{ "a folder where the file would go", Obstacle::folderOfThatName, "Warm" },
+        SaveFailureCase{ "a name longer than the disk allows", Obstacle::nameTooLongForTheDisk,
+                         "Long name that goes on and on and on and on and on and on and on and on and on and on and on "
+                         "and on and on and on and on and on and on and on and on and on and on and on and on and on "
+                         "and on and on and on and on and on and on and on and on and on and on and on and on" },
+        SaveFailureCase{ "replacing the current preset when the disk fills up", Obstacle::diskFullAfterAFewBytes,
+                         "Mine" }));
 
 namespace
 {

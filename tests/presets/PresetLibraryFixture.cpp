@@ -92,4 +92,14 @@ juce::StringArray presetFilesBelow (const juce::File& folder)
     paths.sort (false);
     return paths;
 }
+
+std::map<juce::String, juce::MemoryBlock> filesBelow (const juce::File& folder)
+{
+    std::map<juce::String, juce::MemoryBlock> files;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        entry.getFile().loadFileAsData (files[entry.getFile().getRelativePathFrom (folder)]);
+
+    return files;
+}
 } // namespace preset_testing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,4 +54,7 @@ std::string outline (const juce::ValueTree& folderNode);
 
 // Every preset file below a folder, as paths relative to it, sorted.
 juce::StringArray presetFilesBelow (const juce::File& folder);
+
+// Every file below a folder with its content, by path relative to the folder.
+std::map<juce::String, juce::MemoryBlock> filesBelow (const juce::File& folder);
 } // namespace preset_testing

@@ -1,9 +1,15 @@
 #include "Parameters.h"
+#include "PresetFiles.h"
 #include "PresetLibraryFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace preset_testing;
 using Category = velmora::Menu::Category;
@@ -298,6 +304,151 @@ TEST_F (PresetTree, LinksBackToAParentFolderDoNotMakeTheScanEndless)
     EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)),
                "Factory{Aaa{}|Keys{Warm.preset}|Shared{Borrowed.preset}|Top.preset}");
     EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+}
+
+namespace
+{
+// Writes a file under a name given as raw bytes, which need not be text.
+void writeRawFile (const std::string& path, const juce::MemoryBlock& content)
+{
+    const auto descriptor = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE (descriptor, 0) << path;
+    ASSERT_EQ (::write (descriptor, content.getData(), content.getSize()), static_cast<ssize_t> (content.getSize()));
+    ::close (descriptor);
+}
+
+bool entryExists (const std::string& path)
+{
+    struct stat info;
+    return ::lstat (path.c_str(), &info) == 0;
+}
+} // namespace
+
+// Names that are not UTF-8 made JUCE's directory iterator write past its buffer, and the byte
+// 0xAF decoded to nothing, so a stray file showed as a second "Good.preset" that loaded and
+// deleted the real one. Pipes and endless devices block or fill the memory when read.
+TEST_F (PresetTree, EntriesThatAreNotTextOrNotRegularFilesAreLeftOutAndTouchNoOtherPreset)
+{
+    constexpr auto goodTrim = -1.0f;
+    constexpr auto strayTrim = -9.0f;
+    addPreset (userFolder(), "Good.preset", goodTrim);
+    const auto user = userFolder().getFullPathName().toStdString() + "/";
+
+    const std::string strayNames[]{
+        "Good\xaf.preset",     // a lone continuation byte
+        "Lead\xf0\x9f.preset", // a four-byte sequence cut short
+        "\xc0\xaf.preset",     // an overlong "/"
+        "\xc0\x80 an overlong NUL: JUCE copies the whole name into room for none of it.preset",
+        "\xed\xa0\x80.preset",     // a surrogate
+        "\xf4\x90\x80\x80.preset", // past U+10FFFF
+        "Latin1 \xe9t\xe9.preset",
+        "Ends in a cut sequence \xe2\x82",
+        "Ends in a lead byte \xf4",
+    };
+
+    for (const auto& name : strayNames)
+        writeRawFile (user + name, presetBlob (strayTrim));
+
+    ASSERT_EQ (::mkdir ((user + "Folder \xff").c_str(), 0755), 0);
+    writeRawFile (user + "Folder \xff/Inside.preset", presetBlob (strayTrim));
+    ASSERT_EQ (::mkfifo ((user + "Pipe.preset").c_str(), 0644), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", (user + "Zero.preset").c_str()), 0);
+    ASSERT_EQ (::symlink ((user + "Nowhere").c_str(), (user + "Dangling.preset").c_str()), 0);
+    ASSERT_EQ (::symlink ("Loop.preset", (user + "Loop.preset").c_str()), 0);
+
+    auto& plugin = start();
+
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Good.preset}");
+
+    const auto good = nodeFor ("User/Good.preset");
+    menu().loadPreset (good);
+    EXPECT_NEAR (testing_support::getParameter (plugin, ParamIDs::trim), goodTrim, 1.0e-4f);
+
+    EXPECT_TRUE (menu().saveCurrentPresetAs (temporary.get().getChildFile ("Good.preset")));
+    EXPECT_TRUE (menu().deleteCurrentPreset());
+    EXPECT_FALSE (userFolder().getChildFile ("Good.preset").exists());
+
+    for (const auto& name : strayNames)
+    {
+        juce::MemoryBlock content;
+        ASSERT_TRUE (juce::File (juce::String::fromUTF8 (user.c_str())).exists());
+        const auto descriptor = ::open ((user + name).c_str(), O_RDONLY);
+        ASSERT_GE (descriptor, 0) << name;
+        content.setSize (4096);
+        content.setSize (static_cast<size_t> (::read (descriptor, content.getData(), content.getSize())));
+        ::close (descriptor);
+        EXPECT_EQ (content, presetBlob (strayTrim)) << name;
+    }
+
+    for (const auto* name : { "Folder \xff/Inside.preset", "Pipe.preset", "Zero.preset", "Dangling.preset" })
+        EXPECT_TRUE (entryExists (user + name)) << name;
+}
+
+// Names that are text but that a path parser takes apart ("~root" is root's home folder to
+// juce::File): each is listed under its own name, and loading and deleting its node reach
+// exactly its file.
+TEST_F (PresetTree, EveryNodeLoadsAndDeletesExactlyTheFileItWasScannedFrom)
+{
+    const std::string names[]{
+        "Back\\slash.preset",         "~tilde.preset",           "~root/Inside.preset", " spaced out .preset",
+        "Ünïcödé ☃ 🎸.preset",         "dots...preset",           "Upper.PRESET",        ".hidden.preset",
+        "Ends in dot./Inside.preset", "..two dots/Inside.preset"
+    };
+    ASSERT_TRUE (userFolder().createDirectory());
+    const auto user = userFolder().getFullPathName().toStdString() + "/";
+    std::vector<std::string> paths;
+
+    for (size_t i = 0; i < std::size (names); ++i)
+    {
+        if (const auto slash = names[i].find ('/'); slash != std::string::npos)
+            ::mkdir ((user + names[i].substr (0, slash)).c_str(), 0755);
+
+        paths.push_back (user + names[i]);
+        writeRawFile (paths.back(), presetBlob (-1.0f - static_cast<float> (i)));
+    }
+
+    auto& plugin = start();
+
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        const auto path = juce::String::fromUTF8 (paths[i].c_str());
+        const auto node = menu().findChildWithPath (menu().presetTree, path);
+        ASSERT_TRUE (node.isValid()) << paths[i];
+        EXPECT_EQ (node["name"].toString(), path.fromLastOccurrenceOf ("/", false, false));
+        EXPECT_EQ (menu().getPresetFile (node).getFullPathName(), path);
+
+        menu().loadPreset (node);
+        EXPECT_NEAR (testing_support::getParameter (plugin, ParamIDs::trim), -1.0f - static_cast<float> (i), 1.0e-4f)
+            << paths[i];
+
+        EXPECT_TRUE (menu().deleteCurrentPreset()) << paths[i];
+
+        for (size_t k = 0; k < paths.size(); ++k)
+            EXPECT_EQ (entryExists (paths[k]), k > i) << paths[k];
+    }
+}
+
+// Every walk of the tree recurses once per level, on whatever stack the host gives the plug-in.
+TEST_F (PresetTree, FoldersNestedDeeperThanTheLimitAreLeftOut)
+{
+    constexpr auto levels = velmora::PresetFiles::deepestFolderLevel + 8;
+    juce::String deepest;
+
+    for (int level = 1; level <= levels; ++level)
+        deepest += "L" + juce::String (level) + "/";
+
+    addPreset (userFolder(), deepest + "Bottom.preset");
+    addPreset (userFolder(), "L1/Top.preset");
+    start();
+
+    int depth = 0;
+
+    for (auto node = menu().getCategoryTree (Category::user); node.getChildWithName ("presets").isValid(); ++depth)
+        node = node.getChildWithName ("presets");
+
+    EXPECT_EQ (depth, velmora::PresetFiles::deepestFolderLevel);
+    EXPECT_TRUE (nodeFor ("User/L1/Top.preset").isValid());
+    EXPECT_FALSE (nodeFor ("User/" + deepest + "Bottom.preset").isValid());
 }
 
 class BrokenIndex : public PresetLibraryTest, public ::testing::WithParamInterface<const char*>

@@ -1,7 +1,19 @@
 #include "ScratchProcessor.h"
 
+#include <cstdio>
+#include <ftw.h>
+
 namespace scratch
 {
+namespace
+{
+int removeEntry (const char* path, const struct stat*, int, struct FTW*)
+{
+    std::remove (path);
+    return 0;
+}
+} // namespace
+
 ScratchFolder::ScratchFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
                   .getChildFile ("quendrel-scratch-" + juce::Uuid().toString()))
@@ -11,7 +23,14 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder()
 {
-    folder.deleteRecursively();
+    removeFolder (folder);
+}
+
+// Tests leave names that are not UTF-8, links and pipes behind, which JUCE's directory iterator
+// cannot walk safely; the system's own walk removes them, never following a link.
+void removeFolder (const juce::File& folder)
+{
+    nftw (folder.getFullPathName().toRawUTF8(), removeEntry, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
 }
 
 velmora::PresetFolders ScratchFolder::presetFolders() const

@@ -27,6 +27,9 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ScratchFolder)
 };
 
+// Removes a folder and everything below it, links themselves but never what they point to.
+void removeFolder (const juce::File& folder);
+
 class ScratchProcessor
 {
 public:

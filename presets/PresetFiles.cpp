@@ -1,0 +1,405 @@
+#include "PresetFiles.h"
+
+#if JUCE_WINDOWS
+#error "The preset library reads and writes its folders with POSIX calls"
+#endif
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora::PresetFiles
+{
+namespace
+{
+class Descriptor
+{
+public:
+    explicit Descriptor (int descriptorToOwn = -1) noexcept
+        : descriptor (descriptorToOwn)
+    {
+    }
+
+    ~Descriptor()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    int get() const noexcept { return descriptor; }
+    bool isOpen() const noexcept { return descriptor >= 0; }
+    int release() noexcept { return std::exchange (descriptor, -1); }
+
+private:
+    int descriptor;
+
+    JUCE_DECLARE_NON_COPYABLE (Descriptor)
+};
+
+int openPath (const char* path, int flags)
+{
+    int result;
+
+    do
+        result = ::open (path, flags, 0666);
+    while (result < 0 && errno == EINTR);
+
+    return result;
+}
+
+bool isPresetName (const char* name, size_t length)
+{
+    static constexpr char extension[] = ".preset";
+    constexpr auto extensionLength = sizeof (extension) - 1;
+    return length >= extensionLength && strncasecmp (name + length - extensionLength, extension, extensionLength) == 0;
+}
+
+bool isContinuation (unsigned char byte)
+{
+    return (byte & 0xc0) == 0x80;
+}
+
+bool writeAll (int descriptor, const char* data, size_t numBytes)
+{
+    while (numBytes > 0)
+    {
+        const auto written = ::write (descriptor, data, numBytes);
+
+        if (written < 0 && errno == EINTR)
+            continue;
+
+        if (written <= 0)
+            return false;
+
+        data += written;
+        numBytes -= static_cast<size_t> (written);
+    }
+
+    return true;
+}
+
+// What reached the disk, read back through the same descriptor: a file system that accepted
+// the bytes but stored others is caught before the file takes the place of a good one.
+bool holdsExactly (int descriptor, const char* data, size_t numBytes)
+{
+    struct stat info;
+
+    if (::fstat (descriptor, &info) != 0 || static_cast<juce::uint64> (info.st_size) != numBytes)
+        return false;
+
+    std::unique_ptr<char[]> stored (new char[numBytes + 1]);
+    size_t total = 0;
+
+    while (total <= numBytes)
+    {
+        const auto count = ::pread (descriptor, stored.get() + total, numBytes + 1 - total, static_cast<off_t> (total));
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count < 0)
+            return false;
+
+        if (count == 0)
+            break;
+
+        total += static_cast<size_t> (count);
+    }
+
+    return total == numBytes && std::memcmp (stored.get(), data, numBytes) == 0;
+}
+
+// Hidden, and without the preset extension, so a scan that runs meanwhile never lists it.
+std::string temporaryName()
+{
+    static std::atomic<juce::uint32> counter{ 0 };
+    const auto unique = juce::String::toHexString (static_cast<juce::int64> (::getpid())) + "-" +
+                        juce::String::toHexString (juce::Time::getHighResolutionTicks()) + "-" +
+                        juce::String::toHexString (static_cast<int> (counter.fetch_add (1)));
+    return (".preset-save-" + unique + ".tmp").toStdString();
+}
+
+// A temporary file that is removed again unless it was renamed into place.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile (int folderDescriptor)
+        : folder (folderDescriptor)
+    {
+        for (int attempt = 0; attempt < 16; ++attempt)
+        {
+            name = temporaryName();
+
+            do
+                descriptor = ::openat (folder, name.c_str(),
+                                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+            while (descriptor < 0 && errno == EINTR);
+
+            if (descriptor >= 0 || errno != EEXIST)
+                break;
+        }
+
+        created = descriptor >= 0;
+    }
+
+    ~TemporaryFile()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+
+        if (created && !renamed)
+            ::unlinkat (folder, name.c_str(), 0);
+    }
+
+    bool isOpen() const noexcept { return descriptor >= 0; }
+    int get() const noexcept { return descriptor; }
+
+    // Some file systems report a failed write only when the file is closed.
+    bool close() noexcept { return ::close (std::exchange (descriptor, -1)) == 0; }
+
+    std::string name;
+    bool renamed = false;
+
+private:
+    int folder;
+    int descriptor = -1;
+    bool created = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporaryFile)
+};
+
+bool createFolders (const std::string& path)
+{
+    struct stat info;
+
+    if (::stat (path.c_str(), &info) == 0)
+        return S_ISDIR (info.st_mode);
+
+    for (size_t end = 1; end <= path.size(); ++end)
+        if (end == path.size() || path[end] == '/')
+            if (::mkdir (path.substr (0, end).c_str(), 0777) != 0 && errno != EEXIST)
+                return false;
+
+    return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+}
+} // namespace
+
+bool isValidUtf8 (const char* text, size_t numBytes)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    size_t i = 0;
+
+    while (i < numBytes)
+    {
+        const auto lead = bytes[i];
+
+        if (lead == 0)
+            return false;
+
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The range of the second byte is what rules out overlong forms, surrogates and code
+        // points past U+10FFFF.
+        int continuations;
+        unsigned char low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            continuations = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            continuations = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            continuations = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (numBytes - i <= static_cast<size_t> (continuations))
+            return false;
+
+        if (bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+
+        for (int k = 2; k <= continuations; ++k)
+            if (!isContinuation (bytes[i + static_cast<size_t> (k)]))
+                return false;
+
+        i += static_cast<size_t> (continuations) + 1;
+    }
+
+    return true;
+}
+
+bool isValidUtf8 (const juce::String& text)
+{
+    return isValidUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+std::optional<FolderListing> listFolder (const juce::String& folderPath)
+{
+    Descriptor folder (openPath (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    struct stat folderInfo;
+
+    if (!folder.isOpen() || ::fstat (folder.get(), &folderInfo) != 0)
+        return std::nullopt;
+
+    const std::unique_ptr<DIR, int (*) (DIR*)> listing (::fdopendir (folder.get()), ::closedir);
+
+    if (listing == nullptr)
+        return std::nullopt;
+
+    folder.release();
+    const auto descriptor = ::dirfd (listing.get());
+    FolderListing result{ { folderInfo.st_dev, folderInfo.st_ino }, {} };
+
+    while (const auto* entry = ::readdir (listing.get()))
+    {
+        const char* name = entry->d_name;
+        const auto length = std::strlen (name);
+
+        if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || !isValidUtf8 (name, length))
+            continue;
+
+        struct stat target;
+
+        if (::fstatat (descriptor, name, &target, 0) != 0)
+            continue;
+
+        if (S_ISDIR (target.st_mode))
+        {
+            auto isLink = entry->d_type == DT_LNK;
+
+            if (entry->d_type == DT_UNKNOWN)
+            {
+                struct stat itself;
+                isLink = ::fstatat (descriptor, name, &itself, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK (itself.st_mode);
+            }
+
+            result.entries.push_back ({ isLink ? FolderEntry::Kind::linkedFolder : FolderEntry::Kind::folder,
+                                        juce::String::fromUTF8 (name, static_cast<int> (length)),
+                                        { target.st_dev, target.st_ino } });
+        }
+        else if (S_ISREG (target.st_mode) && isPresetName (name, length))
+        {
+            result.entries.push_back (
+                { FolderEntry::Kind::presetFile, juce::String::fromUTF8 (name, static_cast<int> (length)), {} });
+        }
+    }
+
+    return result;
+}
+
+std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize)
+{
+    // Checked before opening too: opening a device can have effects of its own.
+    struct stat before;
+
+    if (::stat (path.toRawUTF8(), &before) != 0 || !S_ISREG (before.st_mode))
+        return std::nullopt;
+
+    const Descriptor file (openPath (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info;
+
+    if (!file.isOpen() || ::fstat (file.get(), &info) != 0 || !S_ISREG (info.st_mode) || info.st_dev != before.st_dev ||
+        info.st_ino != before.st_ino || info.st_size < 0 || static_cast<juce::uint64> (info.st_size) > largestSize)
+        return std::nullopt;
+
+    // One byte more than the size on disk: a file that grew meanwhile shows itself.
+    const auto expected = static_cast<size_t> (info.st_size);
+    juce::MemoryBlock bytes (expected + 1);
+    size_t total = 0;
+
+    while (total <= expected)
+    {
+        const auto count = ::read (file.get(), static_cast<char*> (bytes.getData()) + total, expected + 1 - total);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count < 0)
+            return std::nullopt;
+
+        if (count == 0)
+            break;
+
+        total += static_cast<size_t> (count);
+    }
+
+    if (total != expected)
+        return std::nullopt;
+
+    bytes.setSize (total);
+    return bytes;
+}
+
+bool replaceFile (const juce::String& path, const void* data, size_t numBytes)
+{
+    const auto folderPath = folderOf (path);
+    const auto name = nameOf (path);
+
+    if (folderPath.isEmpty() || name.isEmpty() || name == "." || name == ".." ||
+        !createFolders (folderPath.toStdString()))
+        return false;
+
+    const Descriptor folder (openPath (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+
+    if (!folder.isOpen())
+        return false;
+
+    TemporaryFile temporary (folder.get());
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (!temporary.isOpen() || !writeAll (temporary.get(), bytes, numBytes) || ::fsync (temporary.get()) != 0 ||
+        !holdsExactly (temporary.get(), bytes, numBytes) || !temporary.close())
+        return false;
+
+    if (::renameat (folder.get(), temporary.name.c_str(), folder.get(), name.toRawUTF8()) != 0)
+        return false;
+
+    temporary.renamed = true;
+
+    // Until the folder is synced the rename itself may not survive a power cut.
+    return ::fsync (folder.get()) == 0;
+}
+
+bool removeFile (const juce::String& path)
+{
+    if (::unlink (path.toRawUTF8()) != 0)
+        return errno == ENOENT;
+
+    const Descriptor folder (openPath (folderOf (path).toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+
+    if (folder.isOpen())
+        ::fsync (folder.get());
+
+    return true;
+}
+
+juce::String folderOf (const juce::String& path)
+{
+    const auto slash = path.lastIndexOfChar ('/');
+    return slash < 0 ? juce::String() : slash == 0 ? juce::String ("/") : path.substring (0, slash);
+}
+
+juce::String nameOf (const juce::String& path)
+{
+    return path.substring (path.lastIndexOfChar ('/') + 1);
+}
+} // namespace velmora::PresetFiles
