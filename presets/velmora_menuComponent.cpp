@@ -15,7 +15,6 @@ namespace
 const juce::Identifier folderType ("presets");
 const juce::Identifier presetType ("preset");
 const juce::Identifier nameProperty ("name");
-const juce::Identifier pathProperty ("path");
 
 // The embedded picture that was made from this file of assets/.
 juce::Image embeddedPicture (const char* fileName)
@@ -391,8 +390,8 @@ void MenuComponent::timerCallback()
     if (!menu.stateRestored.exchange (false))
         return;
 
-    // A copy, taken under the container's lock: the host may be replacing the state right now.
-    const auto path = menu.processorState->copyState().getProperty (pathProperty).toString();
+    // Read from a copy taken under the container's lock: the host may be replacing the state.
+    const auto path = menu.getStatePath();
 
     if (auto node = menu.findChildWithPath (menu.presetTree, path); node.isValid())
     {
