@@ -80,6 +80,9 @@ void IOMeters::timerCallback()
 QuendrelEyesMeter::QuendrelEyesMeter (PluginAudioProcessor& processor)
     : audioProcessor (processor)
 {
+    // Every colour it fills with is opaque, so its 60 repaints a second need not paint the
+    // background below it first.
+    setOpaque (true);
     startTimerHz (60);
 }
 
