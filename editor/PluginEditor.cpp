@@ -30,6 +30,9 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
 
     mascotImage = juce::ImageCache::getFromMemory (QuendrelAssets::mascot_png, QuendrelAssets::mascot_pngSize);
     mascot.setImage (mascotImage);
+    // The eyes repaint under the mascot 60 times a second: it is resampled to its size once and
+    // then copied, rather than resampled again for every frame.
+    mascot.setBufferedToImage (true);
 
     powerLightImage =
         juce::ImageCache::getFromMemory (QuendrelAssets::power_light_png, QuendrelAssets::power_light_pngSize);
