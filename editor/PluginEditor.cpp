@@ -4,6 +4,16 @@
 #include "Parameters.h"
 #include "QuendrelAssets.h"
 
+namespace
+{
+// The panel is half the background's size: an image without transparency whose sides are even
+// is drawn at exactly half size and so covers every pixel of it.
+bool coversThePanel (const juce::Image& image)
+{
+    return image.isValid() && !image.hasAlphaChannel() && image.getWidth() % 2 == 0 && image.getHeight() % 2 == 0;
+}
+} // namespace
+
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
     : juce::AudioProcessorEditor (p)
     , eyesMeter (p)
@@ -27,6 +37,11 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
     backgroundImage = juce::ImageCache::getFromMemory (QuendrelAssets::panel_background_jpg,
                                                        QuendrelAssets::panel_background_jpgSize);
     background.setImage (backgroundImage);
+    // Every repaint on the panel (a lamp, a knob, a read-out) starts from the background, so it
+    // is resampled to the panel's size once and then copied; nothing behind it is painted when
+    // it hides all of it.
+    background.setBufferedToImage (true);
+    background.setOpaque (coversThePanel (backgroundImage));
 
     mascotImage = juce::ImageCache::getFromMemory (QuendrelAssets::mascot_png, QuendrelAssets::mascot_pngSize);
     mascot.setImage (mascotImage);
