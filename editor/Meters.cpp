@@ -8,9 +8,14 @@
 
 namespace
 {
-bool isPowerOn (PluginAudioProcessor& processor)
+std::atomic<float>& powerOf (PluginAudioProcessor& processor)
 {
-    return processor.apvts.getRawParameterValue (ParamIDs::power)->load() != 0.0f;
+    return *processor.apvts.getRawParameterValue (ParamIDs::power);
+}
+
+bool isOn (const std::atomic<float>& power)
+{
+    return power.load() != 0.0f;
 }
 } // namespace
 
@@ -18,6 +23,7 @@ IOMeters::IOMeters (PluginAudioProcessor& processor, const juce::String& name)
     : audioProcessor (processor)
     , levelName (name)
     , levelIndex (levelIndexOf (name.toRawUTF8()))
+    , power (powerOf (processor))
     , greenImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_green_png, QuendrelAssets::led_green_pngSize))
     , yellowImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_yellow_png, QuendrelAssets::led_yellow_pngSize))
     , redImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_red_png, QuendrelAssets::led_red_pngSize))
@@ -58,7 +64,7 @@ const juce::Image& IOMeters::imageOf (Lamp chosen) const
 // ImageComponent and setVisible repaint only on a real change, so a steady lamp costs nothing.
 void IOMeters::timerCallback()
 {
-    if (!isPowerOn (audioProcessor))
+    if (!isOn (power))
     {
         lamp->setVisible (false);
         return;
@@ -79,6 +85,7 @@ void IOMeters::timerCallback()
 
 QuendrelEyesMeter::QuendrelEyesMeter (PluginAudioProcessor& processor)
     : audioProcessor (processor)
+    , power (powerOf (processor))
 {
     // Every colour it fills with is opaque, so its 60 repaints a second need not paint the
     // background below it first.
@@ -86,16 +93,17 @@ QuendrelEyesMeter::QuendrelEyesMeter (PluginAudioProcessor& processor)
     startTimerHz (60);
 }
 
+// Built once: the eyes are painted 60 times a second.
 juce::Colour QuendrelEyesMeter::colourFor (double eyesLevel)
 {
-    const juce::ColourGradient gradient (juce::Colour::fromString (PanelColours::amber), 0.0f, 0.0f,
-                                         juce::Colour::fromString (PanelColours::eyesFull), 1.0f, 0.0f, false);
+    static const juce::ColourGradient gradient (juce::Colour::fromString (PanelColours::amber), 0.0f, 0.0f,
+                                                juce::Colour::fromString (PanelColours::eyesFull), 1.0f, 0.0f, false);
     return gradient.getColourAtPosition (eyesLevel);
 }
 
 void QuendrelEyesMeter::paint (juce::Graphics& g)
 {
-    g.fillAll (isPowerOn (audioProcessor) ? colourFor (level) : juce::Colours::dimgrey);
+    g.fillAll (isOn (power) ? colourFor (level) : juce::Colours::dimgrey);
 }
 
 void QuendrelEyesMeter::timerCallback()

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 
+#include <atomic>
 #include <memory>
 
 // One indicator lamp for one measuring point: dark, green, yellow or red by the peak level that
@@ -30,7 +31,8 @@ private:
 
     PluginAudioProcessor& audioProcessor;
     juce::String levelName;
-    LevelIndex levelIndex; // the level cell of levelName, looked up once
+    LevelIndex levelIndex;     // the level cell of levelName, looked up once
+    std::atomic<float>& power; // "POWER", looked up once
     float level = 0.0f;
     juce::Image greenImage;
     juce::Image yellowImage;
@@ -56,6 +58,7 @@ private:
     void timerCallback() override;
 
     PluginAudioProcessor& audioProcessor;
+    std::atomic<float>& power; // "POWER", looked up once
     double level = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuendrelEyesMeter)

@@ -4,6 +4,9 @@
 #include "Parameters.h"
 #include "QuendrelAssets.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace
 {
 // The panel is half the background's size: an image without transparency whose sides are even
@@ -29,6 +32,9 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
     , tubeFreqLabel ({}, {})
     , solidFreqLabel ({}, {})
     , audioProcessor (p)
+    , power (*p.apvts.getRawParameterValue (ParamIDs::power))
+    , tubeFrequency (*p.apvts.getRawParameterValue (ParamIDs::freqTube))
+    , solidFrequency (*p.apvts.getRawParameterValue (ParamIDs::freqSolid))
 {
     setResizable (false, false);
 
@@ -105,26 +111,46 @@ void PluginAudioProcessorEditor::resized()
         componentFor (row.child).setBounds (PanelLayout::place (row.placement, panel->getWidth(), panel->getHeight()));
 }
 
-// Polled rather than listened to: the setters below do nothing when the value is unchanged,
-// so a steady panel repaints nothing here.
+// Polled rather than listened to. A tick that finds the values the panel already shows does
+// nothing, so a steady panel repaints nothing.
 void PluginAudioProcessorEditor::timerCallback()
 {
-    const auto powered = audioProcessor.apvts.getRawParameterValue (ParamIDs::power)->load() != 0.0f;
+    const auto powered = power.load() != 0.0f;
+
+    if (shownPowered != powered)
+        showPower (powered);
+
+    showFrequencies();
+}
+
+void PluginAudioProcessorEditor::showPower (bool powered)
+{
     const auto textColour = powered ? juce::Colour::fromString (PanelColours::amber) : juce::Colours::dimgrey;
 
     powerLight.setVisible (powered);
     tubeFreqLabel.setColour (juce::Label::textColourId, textColour);
     solidFreqLabel.setColour (juce::Label::textColourId, textColour);
-    showFrequencies();
+    shownPowered = powered;
 }
+
+namespace
+{
+// The text depends on the value's bits alone (0 and -0 print differently), so equal bits mean
+// the same text; a NaN, which stands for nothing shown yet, is always written.
+void showFrequency (juce::Label& label, float value, float& shownValue)
+{
+    if (std::memcmp (&value, &shownValue, sizeof (float)) == 0 && !std::isnan (value))
+        return;
+
+    label.setText (juce::String (value) + " Hz", juce::dontSendNotification);
+    shownValue = value;
+}
+} // namespace
 
 void PluginAudioProcessorEditor::showFrequencies()
 {
-    const auto readOut = [this] (const char* parameterId)
-    { return juce::String (audioProcessor.apvts.getRawParameterValue (parameterId)->load()) + " Hz"; };
-
-    tubeFreqLabel.setText (readOut (ParamIDs::freqTube), juce::dontSendNotification);
-    solidFreqLabel.setText (readOut (ParamIDs::freqSolid), juce::dontSendNotification);
+    showFrequency (tubeFreqLabel, tubeFrequency.load(), shownTubeFrequency);
+    showFrequency (solidFreqLabel, solidFrequency.load(), shownSolidFrequency);
 }
 
 juce::Component& PluginAudioProcessorEditor::componentFor (PanelLayout::Child child)
