@@ -7,7 +7,8 @@
 //    own, so it counts what reached the screen whichever copy of JUCE drew it).
 //
 // Usage: xvfb-run -a tools/isolated-run.sh build/tools/quendrel_host_editor_figures
-//            [seconds per phase, default 10] [path to Quendrel.vst3] [--capture <folder>]
+//            [seconds per phase, default 10] [path to Quendrel.vst3] [--no-editor] [--capture <folder>]
+// --no-editor shows an empty window of the editor's size instead: what the host itself costs.
 // --capture writes the plug-in's window as the X server shows it at the end of the silent and
 // the sine phase (both settle on the same picture every run), for comparing two builds.
 
@@ -60,6 +61,24 @@ double processCpuSeconds()
     { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) * 1.0e-6; };
     return seconds (usage.ru_utime) + seconds (usage.ru_stime);
 }
+
+// The calling thread's user and system CPU time and how often it blocked and woke again: a
+// message thread that wakes for every timer pays for each wake-up in the kernel.
+struct ThreadUsage
+{
+    double userSeconds = 0.0;
+    double systemSeconds = 0.0;
+    long wakeUps = 0;
+
+    static ThreadUsage now()
+    {
+        rusage usage{};
+        getrusage (RUSAGE_THREAD, &usage);
+        const auto seconds = [] (const timeval& t)
+        { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) * 1.0e-6; };
+        return { seconds (usage.ru_utime), seconds (usage.ru_stime), usage.ru_nvcsw };
+    }
+};
 
 double nowMs()
 {
@@ -346,11 +365,11 @@ private:
 class HostWindow : public juce::DocumentWindow
 {
 public:
-    explicit HostWindow (juce::AudioProcessorEditor& editor)
+    explicit HostWindow (juce::Component& content)
         : juce::DocumentWindow ("Quendrel host", juce::Colours::black, 0, true)
     {
         setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
+        setContentNonOwned (&content, true);
         setTopLeftPosition (40, 40);
         setVisible (true);
     }
@@ -375,11 +394,12 @@ constexpr Phase phases[]{ { "silence", Signal::silence, "host-silence.png" },
 class HostedEditorFigures
 {
 public:
-    HostedEditorFigures (const juce::String& bundle, int seconds, const juce::File& captures,
+    HostedEditorFigures (const juce::String& bundle, int seconds, const juce::File& captures, bool withoutEditor,
                          std::function<void()> whenDone)
         : bundlePath (bundle)
         , phaseSeconds (seconds)
         , captureFolder (captures)
+        , showEditor (!withoutEditor)
         , done (std::move (whenDone))
     {
     }
@@ -432,9 +452,21 @@ public:
             return false;
         }
 
-        window = std::make_unique<HostWindow> (*editor);
-        std::cout << std::fixed << std::setprecision (2) << "editor " << editor->getWidth() << " x "
-                  << editor->getHeight() << " in a desktop window; " << phaseSeconds << " s per phase\n";
+        std::cout << std::fixed << std::setprecision (2) << (showEditor ? "the editor, " : "an empty window, ")
+                  << editor->getWidth() << " x " << editor->getHeight() << ", on the desktop; " << phaseSeconds
+                  << " s per phase\n";
+
+        if (showEditor)
+        {
+            window = std::make_unique<HostWindow> (*editor);
+        }
+        else
+        {
+            standIn.setSize (editor->getWidth(), editor->getHeight());
+            standIn.setOpaque (true);
+            editor.reset();
+            window = std::make_unique<HostWindow> (standIn);
+        }
         after (2000, [this] { watchDamage(); });
         return true;
     }
@@ -481,6 +513,7 @@ private:
                    QUENDREL_PROFILE_ZERO();
                    wallAtStart = nowMs();
                    messageCpuAtStart = threadCpuSeconds();
+                   messageUsageAtStart = ThreadUsage::now();
                    processCpuAtStart = processCpuSeconds();
                    audioCpuAtStart = audio->cpuSeconds();
                    after (phaseSeconds * 1000, [this, index] { report (index); });
@@ -492,13 +525,18 @@ private:
         QUENDREL_PROFILE_DUMP (phases[index].name);
         const auto seconds = (nowMs() - wallAtStart) / 1000.0;
         const auto messageMs = 1000.0 * (threadCpuSeconds() - messageCpuAtStart) / seconds;
+        const auto usage = ThreadUsage::now();
         const auto processPercent = 100.0 * (processCpuSeconds() - processCpuAtStart) / seconds;
         const auto audioPercent = 100.0 * (audio->cpuSeconds() - audioCpuAtStart) / seconds;
 
         std::cout << phases[index].name << ", " << seconds << " s:\n"
                   << "  message thread " << messageMs << " ms of CPU per second (" << messageMs / 10.0
                   << " % of one core); audio thread " << audioPercent << " %; whole process " << processPercent
-                  << " %\n";
+                  << " %\n"
+                  << "  message thread: user "
+                  << 1000.0 * (usage.userSeconds - messageUsageAtStart.userSeconds) / seconds << " ms/s, system "
+                  << 1000.0 * (usage.systemSeconds - messageUsageAtStart.systemSeconds) / seconds << " ms/s, "
+                  << static_cast<double> (usage.wakeUps - messageUsageAtStart.wakeUps) / seconds << " wake-ups/s\n";
 
         if (damage != nullptr)
         {
@@ -530,9 +568,17 @@ private:
             std::cout << "  cannot write " << file.getFullPathName() << "\n";
     }
 
+    // Stands for the editor in the baseline run: what the host's own window costs.
+    struct StandIn : public juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
     juce::String bundlePath;
     int phaseSeconds;
     juce::File captureFolder;
+    bool showEditor;
+    StandIn standIn;
     std::function<void()> done;
     juce::VST3PluginFormat format;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -541,6 +587,7 @@ private:
     std::unique_ptr<HostWindow> window;
     std::unique_ptr<DamageWatcher> damage;
     double wallAtStart = 0.0, messageCpuAtStart = 0.0, processCpuAtStart = 0.0, audioCpuAtStart = 0.0;
+    ThreadUsage messageUsageAtStart;
 };
 } // namespace
 
@@ -561,13 +608,16 @@ public:
         auto seconds = 10;
         juce::String bundle (QUENDREL_VST3_BUNDLE);
         juce::File captures;
+        auto withoutEditor = false;
         const auto arguments = juce::StringArray::fromTokens (commandLine, true);
 
         for (int i = 0; i < arguments.size(); ++i)
         {
             const auto argument = arguments[i].unquoted();
 
-            if (argument == "--capture" && i + 1 < arguments.size())
+            if (argument == "--no-editor")
+                withoutEditor = true;
+            else if (argument == "--capture" && i + 1 < arguments.size())
                 captures = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i].unquoted());
             else if (argument.containsOnly ("0123456789") && argument.getIntValue() > 0)
                 seconds = argument.getIntValue();
@@ -581,7 +631,7 @@ public:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return fail ("no display: run it under xvfb-run -a");
 
-        figures = std::make_unique<HostedEditorFigures> (bundle, seconds, captures, [this] { quit(); });
+        figures = std::make_unique<HostedEditorFigures> (bundle, seconds, captures, withoutEditor, [this] { quit(); });
 
         if (!figures->start())
             return fail ("");
