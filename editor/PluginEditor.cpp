@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "ClippedPaintCache.h"
 #include "PanelColours.h"
 #include "Parameters.h"
 #include "QuendrelAssets.h"
@@ -46,14 +47,14 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
     // Every repaint on the panel (a lamp, a knob, a read-out) starts from the background, so it
     // is resampled to the panel's size once and then copied; nothing behind it is painted when
     // it hides all of it.
-    background.setBufferedToImage (true);
+    ClippedPaintCache::attachTo (background);
     background.setOpaque (coversThePanel (backgroundImage));
 
     mascotImage = juce::ImageCache::getFromMemory (QuendrelAssets::mascot_png, QuendrelAssets::mascot_pngSize);
     mascot.setImage (mascotImage);
     // The eyes repaint under the mascot 60 times a second: it is resampled to its size once and
     // then copied, rather than resampled again for every frame.
-    mascot.setBufferedToImage (true);
+    ClippedPaintCache::attachTo (mascot);
 
     powerLightImage =
         juce::ImageCache::getFromMemory (QuendrelAssets::power_light_png, QuendrelAssets::power_light_pngSize);
