@@ -1,75 +1,153 @@
 #include "ClippedPaintCache.h"
 
-void ClippedPaintCache::attachTo (juce::Component& component)
+#include <algorithm>
+
+namespace
 {
-    component.setCachedComponentImage (new ClippedPaintCache (component));
+juce::Rectangle<int> boundsOfVisiblePixels (const juce::Image& image)
+{
+    if (!image.hasAlphaChannel())
+        return image.getBounds();
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    auto left = image.getWidth(), right = 0, top = image.getHeight(), bottom = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (pixels.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = juce::jmin (left, x);
+                right = juce::jmax (right, x + 1);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y + 1);
+            }
+
+    return left < right ? juce::Rectangle<int> (left, top, right - left, bottom - top) : juce::Rectangle<int>();
+}
+} // namespace
+
+void ClippedPaintCache::attachTo (juce::Component& component, KeyFunction keyOfPainting)
+{
+    component.setCachedComponentImage (new ClippedPaintCache (component, std::move (keyOfPainting)));
 }
 
-ClippedPaintCache::ClippedPaintCache (juce::Component& c)
+ClippedPaintCache::ClippedPaintCache (juce::Component& c, KeyFunction keyOfPainting)
     : owner (c)
+    , keyOf (std::move (keyOfPainting))
 {
+}
+
+ClippedPaintCache::Painting& ClippedPaintCache::paintingFor (Key key, juce::Rectangle<int> imageBounds, float scale)
+{
+    for (auto& painting : paintings)
+        if (painting.key == key && painting.image.getBounds() == imageBounds)
+            return painting;
+
+    paintings.erase (std::remove_if (paintings.begin(), paintings.end(),
+                                     [imageBounds] (const auto& painting)
+                                     { return painting.image.getBounds() != imageBounds; }),
+                     paintings.end());
+
+    juce::Image image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, imageBounds.getWidth(),
+                       imageBounds.getHeight(), !owner.isOpaque());
+    {
+        juce::Graphics imageGraphics (image);
+        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+        owner.paintEntireComponent (imageGraphics, true);
+    }
+
+    paintings.push_back ({ key, image, boundsOfVisiblePixels (image) });
+    return paintings.back();
 }
 
 void ClippedPaintCache::paint (juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
-    const auto imageBounds = bounds * scale;
+    const auto imageBounds = (bounds * scale).withZeroOrigin();
 
-    if (image.isNull() || image.getBounds() != imageBounds)
-    {
-        image = juce::Image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB,
-                             juce::jmax (1, imageBounds.getWidth()), juce::jmax (1, imageBounds.getHeight()),
-                             !owner.isOpaque());
-        upToDate = false;
-    }
-
-    if (!upToDate)
-    {
-        if (!owner.isOpaque())
-            image.clear (image.getBounds());
-
-        juce::Graphics imageGraphics (image);
-        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
-        owner.paintEntireComponent (imageGraphics, true);
-        upToDate = true;
-    }
-
-    const auto area = g.getClipBounds().getIntersection (bounds);
-
-    if (area.isEmpty())
+    if (imageBounds.isEmpty())
         return;
 
-    const auto toComponentX = static_cast<float> (bounds.getWidth()) / static_cast<float> (image.getWidth());
-    const auto toComponentY = static_cast<float> (bounds.getHeight()) / static_cast<float> (image.getHeight());
-    const auto source = juce::Rectangle<float> (static_cast<float> (area.getX()) / toComponentX,
-                                                static_cast<float> (area.getY()) / toComponentY,
-                                                static_cast<float> (area.getWidth()) / toComponentX,
-                                                static_cast<float> (area.getHeight()) / toComponentY)
+    shownKey = keyOf ? keyOf() : nullptr;
+    const auto& painting = paintingFor (shownKey, imageBounds, scale);
+    const auto toComponentX = static_cast<float> (bounds.getWidth()) / static_cast<float> (imageBounds.getWidth());
+    const auto toComponentY = static_cast<float> (bounds.getHeight()) / static_cast<float> (imageBounds.getHeight());
+    const auto area = g.getClipBounds().getIntersection (bounds).toFloat();
+    const auto source = juce::Rectangle<float> (area.getX() / toComponentX, area.getY() / toComponentY,
+                                                area.getWidth() / toComponentX, area.getHeight() / toComponentY)
                             .getSmallestIntegerContainer()
-                            .getIntersection (image.getBounds());
+                            .getIntersection (painting.drawn);
 
+    if (source.isEmpty())
+        return;
+
+    // A whole-pixel offset: the software renderer copies the pixels without resampling them.
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     g.drawImageTransformed (
-        image.getClippedImage (source),
+        painting.image.getClippedImage (source),
         juce::AffineTransform::translation (static_cast<float> (source.getX()), static_cast<float> (source.getY()))
             .scaled (toComponentX, toComponentY),
         false);
 }
 
+const ClippedPaintCache::Painting* ClippedPaintCache::findPainting (Key key) const
+{
+    for (const auto& painting : paintings)
+        if (painting.key == key)
+            return &painting;
+
+    return nullptr;
+}
+
+juce::Rectangle<int> ClippedPaintCache::drawnArea (const Painting& painting) const
+{
+    const auto toComponentX = static_cast<float> (owner.getWidth()) / static_cast<float> (painting.image.getWidth());
+    const auto toComponentY = static_cast<float> (owner.getHeight()) / static_cast<float> (painting.image.getHeight());
+    const auto drawn = painting.drawn.toFloat();
+
+    return juce::Rectangle<float> (drawn.getX() * toComponentX, drawn.getY() * toComponentY,
+                                   drawn.getWidth() * toComponentX, drawn.getHeight() * toComponentY)
+        .getSmallestIntegerContainer();
+}
+
+// A keyed painting stays valid across the component's own repaints, which come from a change
+// of key: when both paintings are known, the repaint shrinks to the pixels they cover, and the
+// whole-component repaint that called this is dropped. An unkeyed painting is painted again.
 bool ClippedPaintCache::invalidateAll()
 {
-    upToDate = false;
-    return true;
+    if (!keyOf)
+    {
+        paintings.clear();
+        return true;
+    }
+
+    if (repaintingDrawnArea)
+        return true;
+
+    const auto* shown = findPainting (shownKey);
+    const auto* next = findPainting (keyOf());
+
+    if (shown == nullptr || next == nullptr)
+        return true;
+
+    const auto area = drawnArea (*shown).getUnion (drawnArea (*next));
+
+    if (!area.isEmpty())
+    {
+        const juce::ScopedValueSetter<bool> repainting (repaintingDrawnArea, true);
+        owner.repaint (area);
+    }
+
+    return false;
 }
 
 bool ClippedPaintCache::invalidate (const juce::Rectangle<int>&)
 {
-    upToDate = false;
-    return true;
+    return invalidateAll();
 }
 
 void ClippedPaintCache::releaseResources()
 {
-    image = {};
+    paintings.clear();
 }

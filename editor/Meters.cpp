@@ -1,5 +1,6 @@
 #include "Meters.h"
 
+#include "ClippedPaintCache.h"
 #include "PanelColours.h"
 #include "Parameters.h"
 #include "QuendrelAssets.h"
@@ -29,6 +30,9 @@ IOMeters::IOMeters (PluginAudioProcessor& processor, const juce::String& name)
     , redImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_red_png, QuendrelAssets::led_red_pngSize))
     , lamp (std::make_unique<juce::ImageComponent> (juce::String()))
 {
+    // The lamp only ever shows one of three pictures at one size: each is resampled once, and a
+    // change of colour copies the lit pixels.
+    ClippedPaintCache::attachTo (*lamp, [&shown = *lamp] { return shown.getImage().getPixelData(); });
     addAndMakeVisible (*lamp);
     lamp->setVisible (false);
     startTimer (16);
