@@ -105,13 +105,27 @@ juce::Colour QuendrelEyesMeter::colourFor (double eyesLevel)
     return gradient.getColourAtPosition (eyesLevel);
 }
 
-void QuendrelEyesMeter::paint (juce::Graphics& g)
+juce::Colour QuendrelEyesMeter::colourNow() const
 {
-    g.fillAll (isOn (power) ? colourFor (level) : juce::Colours::dimgrey);
+    return isOn (power) ? colourFor (level) : juce::Colours::dimgrey;
 }
 
+void QuendrelEyesMeter::paint (juce::Graphics& g)
+{
+    g.fillAll (colourNow());
+}
+
+// The eyes follow the level at every tick, but repainting the colour they already show would
+// change no pixel and costs a host a frame's painting and a trip to the X server: only a new
+// colour is repainted.
 void QuendrelEyesMeter::timerCallback()
 {
     level = juce::jmin (1.0, static_cast<double> (audioProcessor.getLevel (LevelIndex::outMaster)));
-    repaint();
+    const auto colour = colourNow();
+
+    if (colourOfLastRepaint != colour)
+    {
+        colourOfLastRepaint = colour;
+        repaint();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // One indicator lamp for one measuring point: dark, green, yellow or red by the peak level that
 // the processor published last, dark while POWER is off.
@@ -56,10 +57,12 @@ public:
 
 private:
     void timerCallback() override;
+    juce::Colour colourNow() const;
 
     PluginAudioProcessor& audioProcessor;
     std::atomic<float>& power; // "POWER", looked up once
     double level = 0.0;
+    std::optional<juce::Colour> colourOfLastRepaint;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuendrelEyesMeter)
 };
