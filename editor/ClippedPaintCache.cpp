@@ -70,6 +70,8 @@ void ClippedPaintCache::paint (juce::Graphics& g)
         return;
 
     shownKey = keyOf ? keyOf() : nullptr;
+    shownImageBounds = imageBounds;
+    shownScale = scale;
     const auto& painting = paintingFor (shownKey, imageBounds, scale);
     const auto toComponentX = static_cast<float> (bounds.getWidth()) / static_cast<float> (imageBounds.getWidth());
     const auto toComponentY = static_cast<float> (bounds.getHeight()) / static_cast<float> (imageBounds.getHeight());
@@ -112,8 +114,9 @@ juce::Rectangle<int> ClippedPaintCache::drawnArea (const Painting& painting) con
 }
 
 // A keyed painting stays valid across the component's own repaints, which come from a change
-// of key: when both paintings are known, the repaint shrinks to the pixels they cover, and the
-// whole-component repaint that called this is dropped. An unkeyed painting is painted again.
+// of key: once the component has been painted, the next key's painting is made here, the
+// repaint shrinks to the pixels the two paintings cover, and the whole-component repaint that
+// called this is dropped. An unkeyed painting is painted again.
 bool ClippedPaintCache::invalidateAll()
 {
     if (!keyOf)
@@ -125,13 +128,11 @@ bool ClippedPaintCache::invalidateAll()
     if (repaintingDrawnArea)
         return true;
 
-    const auto* shown = findPainting (shownKey);
-    const auto* next = findPainting (keyOf());
-
-    if (shown == nullptr || next == nullptr)
+    if (findPainting (shownKey) == nullptr)
         return true;
 
-    const auto area = drawnArea (*shown).getUnion (drawnArea (*next));
+    const auto nextArea = drawnArea (paintingFor (keyOf(), shownImageBounds, shownScale));
+    const auto area = drawnArea (*findPainting (shownKey)).getUnion (nextArea);
 
     if (!area.isEmpty())
     {

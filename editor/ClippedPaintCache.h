@@ -14,8 +14,9 @@
 // Without a key, the painting is redone after the component repaints itself. With one, the
 // painting is taken to depend on the key alone (and the size), and one image is kept per key,
 // so a lamp that switches between its three pictures resamples each picture only once; and
-// when the component repaints itself for a new key, only the pixels that either key's painting
-// covers are repainted (a lamp's picture, not the whole width of its meter).
+// when the component repaints itself for a new key, the new painting is made at once and only
+// the pixels that either painting covers are repainted (a lamp's picture, not the whole width of
+// its meter and the knobs it overlaps).
 class ClippedPaintCache : public juce::CachedComponentImage
 {
 public:
@@ -48,6 +49,8 @@ private:
     KeyFunction keyOf;
     std::vector<Painting> paintings;
     Key shownKey = nullptr;
+    juce::Rectangle<int> shownImageBounds;
+    float shownScale = 1.0f;
     bool repaintingDrawnArea = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClippedPaintCache)
