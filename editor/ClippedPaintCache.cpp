@@ -48,8 +48,11 @@ ClippedPaintCache::Painting& ClippedPaintCache::paintingFor (Key key, juce::Rect
                                      { return painting.image.getBounds() != imageBounds; }),
                      paintings.end());
 
+    // Cleared even for an opaque component: a resampled picture can leave its edge pixels not
+    // quite covered, and they must blend with black, as over the window's black fill, not with
+    // whatever the memory held.
     juce::Image image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, imageBounds.getWidth(),
-                       imageBounds.getHeight(), !owner.isOpaque());
+                       imageBounds.getHeight(), true);
     {
         juce::Graphics imageGraphics (image);
         imageGraphics.addTransform (juce::AffineTransform::scale (scale));
