@@ -126,6 +126,11 @@ void QuendrelEyesMeter::timerCallback()
     if (colourOfLastRepaint != colour)
     {
         colourOfLastRepaint = colour;
-        repaint();
+        repaint (shownArea.value_or (getLocalBounds()));
     }
+}
+
+void QuendrelEyesMeter::setShownArea (juce::Rectangle<int> area)
+{
+    shownArea = area;
 }

@@ -55,6 +55,10 @@ public:
     // Amber at 0 or below, red at 1 or above, the gradient's interpolation in between.
     static juce::Colour colourFor (double level);
 
+    // The part of the meter that the picture above it lets through, in the meter's coordinates:
+    // a new colour repaints only that part. The whole meter until it is given.
+    void setShownArea (juce::Rectangle<int> area);
+
 private:
     void timerCallback() override;
     juce::Colour colourNow() const;
@@ -63,6 +67,7 @@ private:
     std::atomic<float>& power; // "POWER", looked up once
     double level = 0.0;
     std::optional<juce::Colour> colourOfLastRepaint;
+    std::optional<juce::Rectangle<int>> shownArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuendrelEyesMeter)
 };

@@ -16,6 +16,26 @@ bool coversThePanel (const juce::Image& image)
 {
     return image.isValid() && !image.hasAlphaChannel() && image.getWidth() % 2 == 0 && image.getHeight() % 2 == 0;
 }
+
+// The eyes show only where the mascot above them is not opaque: elsewhere the mascot's pixels
+// are what the panel shows, whatever the eyes' colour. The box around those pixels, one pixel
+// wider on every side for the rounding of other display scales, in the eyes' coordinates.
+juce::Rectangle<int> eyesShownThroughMascot (const juce::Component& eyes, juce::Component& mascot)
+{
+    const auto picture = mascot.createComponentSnapshot (mascot.getLocalBounds(), true, 1.0f);
+    const auto eyesInMascot = mascot.getLocalArea (&eyes, eyes.getLocalBounds());
+    juce::Rectangle<int> shown;
+
+    for (int y = eyesInMascot.getY(); y < eyesInMascot.getBottom(); ++y)
+        for (int x = eyesInMascot.getX(); x < eyesInMascot.getRight(); ++x)
+            if (!picture.getBounds().contains (x, y) || picture.getPixelAt (x, y).getAlpha() != 255)
+                shown = shown.getUnion ({ x, y, 1, 1 });
+
+    if (shown.isEmpty())
+        return {};
+
+    return eyes.getLocalArea (&mascot, shown.expanded (1)).getIntersection (eyes.getLocalBounds());
+}
 } // namespace
 
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p)
@@ -110,6 +130,8 @@ void PluginAudioProcessorEditor::resized()
 
     for (const auto& row : PanelLayout::panelRows)
         componentFor (row.child).setBounds (PanelLayout::place (row.placement, panel->getWidth(), panel->getHeight()));
+
+    eyesMeter.setShownArea (eyesShownThroughMascot (eyesMeter, mascot));
 }
 
 // Polled rather than listened to. A tick that finds the values the panel already shows does

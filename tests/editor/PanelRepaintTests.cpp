@@ -187,7 +187,9 @@ TEST_P (SteadyPanel, RepaintsNothing)
 INSTANTIATE_TEST_SUITE_P (States, SteadyPanel, ::testing::ValuesIn (steadyRows),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST_F (PanelRepaints, ANewEyesColourRepaintsTheEyesRectangleAlone)
+// The eyes show through the mascot's translucent eye openings only; the rest of their rectangle
+// lies under opaque pixels that no colour of theirs changes.
+TEST_F (PanelRepaints, ANewEyesColourRepaintsOnlyWhatTheMascotLetsThrough)
 {
     const auto lamps = [this]
     {
@@ -207,9 +209,11 @@ TEST_F (PanelRepaints, ANewEyesColourRepaintsTheEyesRectangleAlone)
     ASSERT_NE (eyesColour(), colourBefore);
 
     const auto areas = tick();
+    const auto eyes = boundsOf ("eyesMeter");
 
     ASSERT_EQ (areas.size(), 1u);
-    EXPECT_EQ (areas.front(), boundsOf ("eyesMeter"));
+    EXPECT_TRUE (eyes.contains (areas.front())) << areas.front().toString();
+    EXPECT_LT (areas.front().getHeight(), eyes.getHeight()) << areas.front().toString();
 }
 
 // A change of colour repaints the pixels of the two pictures, not the whole width of the meter,
