@@ -1,5 +1,6 @@
 #include "Knobs.h"
 
+#include "ClippedPaintCache.h"
 #include "PanelLayout.h"
 #include "QuendrelAssets.h"
 
@@ -78,6 +79,9 @@ Knobs::Knobs (PluginAudioProcessor& processor)
             auto& slider = *knobSliders[static_cast<size_t> (i)];
             slider.setComponentID (PanelLayout::knobRows[static_cast<size_t> (i)].parameterId);
             slider.setLookAndFeel (&lookAndFeelFor (i));
+            // Lamps and the eyes repaint beside and across the knobs many times a second: a knob
+            // is drawn into an image when it turns, and copied from it otherwise.
+            ClippedPaintCache::attachTo (slider);
             addAndMakeVisible (slider);
         }
 

@@ -1,5 +1,6 @@
 #include "Meters.h"
 
+#include "ClippedPaintCache.h"
 #include "PanelColours.h"
 #include "Parameters.h"
 #include "QuendrelAssets.h"
@@ -8,9 +9,14 @@
 
 namespace
 {
-bool isPowerOn (PluginAudioProcessor& processor)
+std::atomic<float>& powerOf (PluginAudioProcessor& processor)
 {
-    return processor.apvts.getRawParameterValue (ParamIDs::power)->load() != 0.0f;
+    return *processor.apvts.getRawParameterValue (ParamIDs::power);
+}
+
+bool isOn (const std::atomic<float>& power)
+{
+    return power.load() != 0.0f;
 }
 } // namespace
 
@@ -18,11 +24,15 @@ IOMeters::IOMeters (PluginAudioProcessor& processor, const juce::String& name)
     : audioProcessor (processor)
     , levelName (name)
     , levelIndex (levelIndexOf (name.toRawUTF8()))
+    , power (powerOf (processor))
     , greenImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_green_png, QuendrelAssets::led_green_pngSize))
     , yellowImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_yellow_png, QuendrelAssets::led_yellow_pngSize))
     , redImage (juce::ImageCache::getFromMemory (QuendrelAssets::led_red_png, QuendrelAssets::led_red_pngSize))
     , lamp (std::make_unique<juce::ImageComponent> (juce::String()))
 {
+    // The lamp only ever shows one of three pictures at one size: each is resampled once, and a
+    // change of colour copies the lit pixels.
+    ClippedPaintCache::attachTo (*lamp, [&shown = *lamp] { return shown.getImage().getPixelData(); });
     addAndMakeVisible (*lamp);
     lamp->setVisible (false);
     startTimer (16);
@@ -58,7 +68,7 @@ const juce::Image& IOMeters::imageOf (Lamp chosen) const
 // ImageComponent and setVisible repaint only on a real change, so a steady lamp costs nothing.
 void IOMeters::timerCallback()
 {
-    if (!isPowerOn (audioProcessor))
+    if (!isOn (power))
     {
         lamp->setVisible (false);
         return;
@@ -79,24 +89,48 @@ void IOMeters::timerCallback()
 
 QuendrelEyesMeter::QuendrelEyesMeter (PluginAudioProcessor& processor)
     : audioProcessor (processor)
+    , power (powerOf (processor))
 {
+    // Every colour it fills with is opaque, so its 60 repaints a second need not paint the
+    // background below it first.
+    setOpaque (true);
     startTimerHz (60);
 }
 
+// Built once: the eyes are painted 60 times a second.
 juce::Colour QuendrelEyesMeter::colourFor (double eyesLevel)
 {
-    const juce::ColourGradient gradient (juce::Colour::fromString (PanelColours::amber), 0.0f, 0.0f,
-                                         juce::Colour::fromString (PanelColours::eyesFull), 1.0f, 0.0f, false);
+    static const juce::ColourGradient gradient (juce::Colour::fromString (PanelColours::amber), 0.0f, 0.0f,
+                                                juce::Colour::fromString (PanelColours::eyesFull), 1.0f, 0.0f, false);
     return gradient.getColourAtPosition (eyesLevel);
+}
+
+juce::Colour QuendrelEyesMeter::colourNow() const
+{
+    return isOn (power) ? colourFor (level) : juce::Colours::dimgrey;
 }
 
 void QuendrelEyesMeter::paint (juce::Graphics& g)
 {
-    g.fillAll (isPowerOn (audioProcessor) ? colourFor (level) : juce::Colours::dimgrey);
+    g.fillAll (colourNow());
 }
 
+// The eyes follow the level at every tick, but repainting the colour they already show would
+// change no pixel and costs a host a frame's painting and a trip to the X server: only a new
+// colour is repainted.
 void QuendrelEyesMeter::timerCallback()
 {
     level = juce::jmin (1.0, static_cast<double> (audioProcessor.getLevel (LevelIndex::outMaster)));
-    repaint();
+    const auto colour = colourNow();
+
+    if (colourOfLastRepaint != colour)
+    {
+        colourOfLastRepaint = colour;
+        repaint (shownArea.value_or (getLocalBounds()));
+    }
+}
+
+void QuendrelEyesMeter::setShownArea (juce::Rectangle<int> area)
+{
+    shownArea = area;
 }

@@ -2,7 +2,9 @@
 
 #include "PluginProcessor.h"
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 // One indicator lamp for one measuring point: dark, green, yellow or red by the peak level that
 // the processor published last, dark while POWER is off.
@@ -30,7 +32,8 @@ private:
 
     PluginAudioProcessor& audioProcessor;
     juce::String levelName;
-    LevelIndex levelIndex; // the level cell of levelName, looked up once
+    LevelIndex levelIndex;     // the level cell of levelName, looked up once
+    std::atomic<float>& power; // "POWER", looked up once
     float level = 0.0f;
     juce::Image greenImage;
     juce::Image yellowImage;
@@ -52,11 +55,19 @@ public:
     // Amber at 0 or below, red at 1 or above, the gradient's interpolation in between.
     static juce::Colour colourFor (double level);
 
+    // The part of the meter that the picture above it lets through, in the meter's coordinates:
+    // a new colour repaints only that part. The whole meter until it is given.
+    void setShownArea (juce::Rectangle<int> area);
+
 private:
     void timerCallback() override;
+    juce::Colour colourNow() const;
 
     PluginAudioProcessor& audioProcessor;
+    std::atomic<float>& power; // "POWER", looked up once
     double level = 0.0;
+    std::optional<juce::Colour> colourOfLastRepaint;
+    std::optional<juce::Rectangle<int>> shownArea;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuendrelEyesMeter)
 };

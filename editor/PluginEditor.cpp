@@ -1,8 +1,42 @@
 #include "PluginEditor.h"
 
+#include "ClippedPaintCache.h"
 #include "PanelColours.h"
 #include "Parameters.h"
 #include "QuendrelAssets.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// The panel is half the background's size: an image without transparency whose sides are even
+// is drawn at exactly half size and so covers every pixel of it.
+bool coversThePanel (const juce::Image& image)
+{
+    return image.isValid() && !image.hasAlphaChannel() && image.getWidth() % 2 == 0 && image.getHeight() % 2 == 0;
+}
+
+// The eyes show only where the mascot above them is not opaque: elsewhere the mascot's pixels
+// are what the panel shows, whatever the eyes' colour. The box around those pixels, one pixel
+// wider on every side for the rounding of other display scales, in the eyes' coordinates.
+juce::Rectangle<int> eyesShownThroughMascot (const juce::Component& eyes, juce::Component& mascot)
+{
+    const auto picture = mascot.createComponentSnapshot (mascot.getLocalBounds(), true, 1.0f);
+    const auto eyesInMascot = mascot.getLocalArea (&eyes, eyes.getLocalBounds());
+    juce::Rectangle<int> shown;
+
+    for (int y = eyesInMascot.getY(); y < eyesInMascot.getBottom(); ++y)
+        for (int x = eyesInMascot.getX(); x < eyesInMascot.getRight(); ++x)
+            if (!picture.getBounds().contains (x, y) || picture.getPixelAt (x, y).getAlpha() != 255)
+                shown = shown.getUnion ({ x, y, 1, 1 });
+
+    if (shown.isEmpty())
+        return {};
+
+    return eyes.getLocalArea (&mascot, shown.expanded (1)).getIntersection (eyes.getLocalBounds());
+}
+} // namespace
 
 PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p, velmora::BarEnvironment barEnvironment)
     : juce::AudioProcessorEditor (p)
@@ -19,6 +53,9 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p,
     , tubeFreqLabel ({}, {})
     , solidFreqLabel ({}, {})
     , audioProcessor (p)
+    , power (*p.apvts.getRawParameterValue (ParamIDs::power))
+    , tubeFrequency (*p.apvts.getRawParameterValue (ParamIDs::freqTube))
+    , solidFrequency (*p.apvts.getRawParameterValue (ParamIDs::freqSolid))
 {
     setResizable (false, false);
 
@@ -27,9 +64,17 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p,
     backgroundImage = juce::ImageCache::getFromMemory (QuendrelAssets::panel_background_jpg,
                                                        QuendrelAssets::panel_background_jpgSize);
     background.setImage (backgroundImage);
+    // Every repaint on the panel (a lamp, a knob, a read-out) starts from the background, so it
+    // is resampled to the panel's size once and then copied; nothing behind it is painted when
+    // it hides all of it.
+    ClippedPaintCache::attachTo (background);
+    background.setOpaque (coversThePanel (backgroundImage));
 
     mascotImage = juce::ImageCache::getFromMemory (QuendrelAssets::mascot_png, QuendrelAssets::mascot_pngSize);
     mascot.setImage (mascotImage);
+    // The eyes repaint under the mascot 60 times a second: it is resampled to its size once and
+    // then copied, rather than resampled again for every frame.
+    ClippedPaintCache::attachTo (mascot);
 
     powerLightImage =
         juce::ImageCache::getFromMemory (QuendrelAssets::power_light_png, QuendrelAssets::power_light_pngSize);
@@ -85,28 +130,50 @@ void PluginAudioProcessorEditor::resized()
 
     for (const auto& row : PanelLayout::panelRows)
         componentFor (row.child).setBounds (PanelLayout::place (row.placement, panel->getWidth(), panel->getHeight()));
+
+    eyesMeter.setShownArea (eyesShownThroughMascot (eyesMeter, mascot));
 }
 
-// Polled rather than listened to: the setters below do nothing when the value is unchanged,
-// so a steady panel repaints nothing here.
+// Polled rather than listened to. A tick that finds the values the panel already shows does
+// nothing, so a steady panel repaints nothing.
 void PluginAudioProcessorEditor::timerCallback()
 {
-    const auto powered = audioProcessor.apvts.getRawParameterValue (ParamIDs::power)->load() != 0.0f;
+    const auto powered = power.load() != 0.0f;
+
+    if (shownPowered != powered)
+        showPower (powered);
+
+    showFrequencies();
+}
+
+void PluginAudioProcessorEditor::showPower (bool powered)
+{
     const auto textColour = powered ? juce::Colour::fromString (PanelColours::amber) : juce::Colours::dimgrey;
 
     powerLight.setVisible (powered);
     tubeFreqLabel.setColour (juce::Label::textColourId, textColour);
     solidFreqLabel.setColour (juce::Label::textColourId, textColour);
-    showFrequencies();
+    shownPowered = powered;
 }
+
+namespace
+{
+// The text depends on the value's bits alone (0 and -0 print differently), so equal bits mean
+// the same text; a NaN, which stands for nothing shown yet, is always written.
+void showFrequency (juce::Label& label, float value, float& shownValue)
+{
+    if (std::memcmp (&value, &shownValue, sizeof (float)) == 0 && !std::isnan (value))
+        return;
+
+    label.setText (juce::String (value) + " Hz", juce::dontSendNotification);
+    shownValue = value;
+}
+} // namespace
 
 void PluginAudioProcessorEditor::showFrequencies()
 {
-    const auto readOut = [this] (const char* parameterId)
-    { return juce::String (audioProcessor.apvts.getRawParameterValue (parameterId)->load()) + " Hz"; };
-
-    tubeFreqLabel.setText (readOut (ParamIDs::freqTube), juce::dontSendNotification);
-    solidFreqLabel.setText (readOut (ParamIDs::freqSolid), juce::dontSendNotification);
+    showFrequency (tubeFreqLabel, tubeFrequency.load(), shownTubeFrequency);
+    showFrequency (solidFreqLabel, solidFrequency.load(), shownSolidFrequency);
 }
 
 juce::Component& PluginAudioProcessorEditor::componentFor (PanelLayout::Child child)

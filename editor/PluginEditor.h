@@ -8,7 +8,10 @@
 #include "PluginProcessor.h"
 #include "velmora_menuComponent.h"
 
+#include <atomic>
+#include <limits>
 #include <memory>
+#include <optional>
 
 // The rack panel under the preset bar. Its size is half the background bitmap's, and every
 // child sits at fractions of the panel (PanelLayout), so other artwork scales the whole face.
@@ -26,6 +29,7 @@ public:
 private:
     void timerCallback() override;
     void showFrequencies();
+    void showPower (bool powered);
     juce::Component& componentFor (PanelLayout::Child child);
 
     int editorWidth = 0;
@@ -51,6 +55,16 @@ private:
     juce::Label tubeFreqLabel;
     juce::Label solidFreqLabel;
     PluginAudioProcessor& audioProcessor;
+
+    // The timer reads these 60 times a second, so they are looked up once; and it remembers
+    // what the panel shows, because turning a float into text and setting a colour cost more
+    // than the rest of a tick that finds nothing changed.
+    std::atomic<float>& power;
+    std::atomic<float>& tubeFrequency;
+    std::atomic<float>& solidFrequency;
+    std::optional<bool> shownPowered;
+    float shownTubeFrequency = std::numeric_limits<float>::quiet_NaN();
+    float shownSolidFrequency = std::numeric_limits<float>::quiet_NaN();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };

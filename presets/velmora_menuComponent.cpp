@@ -1,5 +1,6 @@
 #include "velmora_menuComponent.h"
 
+#include "ClippedPaintCache.h"
 #include "PluginProcessor.h"
 #include "PresetBarLayout.h"
 #include "QuendrelAssets.h"
@@ -258,6 +259,9 @@ MenuComponent::MenuComponent (Menu& menuToUse, BarEnvironment environmentToUse)
                                                                   QuendrelAssets::presetbar_background_pngSize);
     background = std::make_unique<juce::ImageComponent>();
     background->setImage (backgroundImage, juce::RectanglePlacement::stretchToFit);
+    // Painted once at the bar's size, so a button's repaint copies the pixels under it instead
+    // of resampling the whole background.
+    ClippedPaintCache::attachTo (*background);
     addAndMakeVisible (*background);
 
     createButtons();

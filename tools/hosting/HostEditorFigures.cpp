@@ -1,0 +1,655 @@
+// What a host sees of the open editor: loads the built VST3 through JUCE's hosting classes,
+// shows its editor in a desktop window, plays silence, a sine and pink noise through the
+// plug-in from an audio thread of its own, and prints for each phase:
+//  - the CPU time of the host's message thread (which also runs the plug-in's timers and
+//    painting, through the host's run loop), of the audio thread and of the whole process;
+//  - the areas of the window that the X server saw drawn (X Damage, from a connection of its
+//    own, so it counts what reached the screen whichever copy of JUCE drew it).
+//
+// Usage: xvfb-run -a tools/isolated-run.sh build/tools/quendrel_host_editor_figures
+//            [seconds per phase, default 10] [path to Quendrel.vst3] [--no-editor] [--capture <folder>]
+// --no-editor shows an empty window of the editor's size instead: what the host itself costs.
+// --capture writes the plug-in's window as the X server shows it at the end of the silent and
+// the sine phase (both settle on the same picture every run), for comparing two builds.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <sys/resource.h>
+
+// Under valgrind --tool=callgrind each phase is dumped on its own, so its instruction counts
+// (which the machine's load does not change) can be read per thread; elsewhere these do nothing.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define QUENDREL_PROFILE_ZERO() CALLGRIND_ZERO_STATS
+#define QUENDREL_PROFILE_DUMP(name) CALLGRIND_DUMP_STATS_AT (name)
+#else
+#define QUENDREL_PROFILE_ZERO()
+#define QUENDREL_PROFILE_DUMP(name)
+#endif
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <poll.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
+}
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t)
+    { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) * 1.0e-6; };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+// The calling thread's user and system CPU time and how often it blocked and woke again: a
+// message thread that wakes for every timer pays for each wake-up in the kernel.
+struct ThreadUsage
+{
+    double userSeconds = 0.0;
+    double systemSeconds = 0.0;
+    long wakeUps = 0;
+
+    static ThreadUsage now()
+    {
+        rusage usage{};
+        getrusage (RUSAGE_THREAD, &usage);
+        const auto seconds = [] (const timeval& t)
+        { return static_cast<double> (t.tv_sec) + static_cast<double> (t.tv_usec) * 1.0e-6; };
+        return { seconds (usage.ru_utime), seconds (usage.ru_stime), usage.ru_nvcsw };
+    }
+};
+
+double nowMs()
+{
+    return juce::Time::getMillisecondCounterHiRes();
+}
+
+enum class Signal
+{
+    silence,
+    sine,
+    pinkNoise
+};
+
+// Pink noise at -12 dBFS RMS: its peaks come near full scale, so the lamps change colour and
+// the eyes move from block to block, as with music. Paul Kellet's refined filter on seeded
+// white noise, a few seconds long, played in a loop.
+std::vector<float> makePinkNoise (int numSamples)
+{
+    juce::Random random (0x5eed);
+    std::vector<float> samples (static_cast<size_t> (numSamples));
+    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
+
+    for (auto& sample : samples)
+    {
+        const auto white = random.nextDouble() * 2.0 - 1.0;
+        b0 = 0.99886 * b0 + white * 0.0555179;
+        b1 = 0.99332 * b1 + white * 0.0750759;
+        b2 = 0.96900 * b2 + white * 0.1538520;
+        b3 = 0.86650 * b3 + white * 0.3104856;
+        b4 = 0.55000 * b4 + white * 0.5329522;
+        b5 = -0.7616 * b5 - white * 0.0168980;
+        sample = static_cast<float> (b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362);
+        b6 = white * 0.115926;
+    }
+
+    double sumOfSquares = 0.0;
+    for (auto sample : samples)
+        sumOfSquares += static_cast<double> (sample) * sample;
+
+    const auto gain = std::pow (10.0, -12.0 / 20.0) / std::sqrt (sumOfSquares / numSamples);
+    for (auto& sample : samples)
+        sample = static_cast<float> (sample * gain);
+
+    return samples;
+}
+
+// Plays blocks through the plug-in in real time, as a host's audio thread would.
+class AudioThread : public juce::Thread
+{
+public:
+    explicit AudioThread (juce::AudioPluginInstance& p)
+        : juce::Thread ("host audio")
+        , plugin (p)
+        , pinkNoise (makePinkNoise (static_cast<int> (sampleRate) * 4))
+    {
+    }
+
+    void play (Signal s) { signal = s; }
+    double cpuSeconds() const { return cpu.load(); }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        const auto blockMs = 1000.0 * blockSize / sampleRate;
+        auto deadline = nowMs();
+        juce::int64 position = 0;
+
+        while (!threadShouldExit())
+        {
+            fill (buffer, position);
+            plugin.processBlock (buffer, midi);
+            position += blockSize;
+            cpu = threadCpuSeconds();
+
+            deadline += blockMs;
+            const auto wait = static_cast<int> (deadline - nowMs());
+            if (wait > 0)
+                juce::Thread::sleep (wait);
+        }
+    }
+
+private:
+    void fill (juce::AudioBuffer<float>& buffer, juce::int64 position) const
+    {
+        const auto phaseStep = juce::MathConstants<double>::twoPi * 440.0 / sampleRate;
+        const auto current = signal.load();
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto n = position + i;
+            auto sample = 0.0f;
+
+            if (current == Signal::sine)
+                sample = 0.5f * static_cast<float> (std::sin (phaseStep * static_cast<double> (n)));
+            else if (current == Signal::pinkNoise)
+                sample = pinkNoise[static_cast<size_t> (n % static_cast<juce::int64> (pinkNoise.size()))];
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                buffer.setSample (channel, i, sample);
+        }
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const std::vector<float> pinkNoise;
+    std::atomic<Signal> signal{ Signal::silence };
+    std::atomic<double> cpu{ 0.0 };
+};
+
+// Counts the rectangles that the X server reports drawn in the innermost windows of the host's
+// window (the plug-in's own window among them), in the host window's coordinates.
+class DamageWatcher : public juce::Thread
+{
+public:
+    DamageWatcher()
+        : juce::Thread ("damage watcher")
+    {
+    }
+
+    ~DamageWatcher() override
+    {
+        stopThread (2000);
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool watch (unsigned long hostWindow)
+    {
+        display = XOpenDisplay (nullptr);
+        int errorBase = 0;
+
+        if (display == nullptr || !XDamageQueryExtension (display, &damageEventBase, &errorBase))
+            return false;
+
+        watchTree (static_cast<Window> (hostWindow), static_cast<Window> (hostWindow));
+        XFlush (display);
+        startThread();
+        return true;
+    }
+
+    struct Figures
+    {
+        std::map<std::string, int> areas; // "x y w h" to the number of times it was drawn
+        double pixels = 0.0;
+        int rectangles = 0;
+    };
+
+    void startCounting()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        figures = {};
+        counting = true;
+    }
+
+    Figures stopCounting()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        counting = false;
+        return figures;
+    }
+
+    // The innermost window with the largest area (the plug-in's), as the X server shows it now.
+    juce::Image captureLargestWindow() const
+    {
+        auto largest = offsets.end();
+        for (auto it = offsets.begin(); it != offsets.end(); ++it)
+            if (largest == offsets.end() || it->second.w * it->second.h > largest->second.w * largest->second.h)
+                largest = it;
+
+        auto* connection = largest != offsets.end() ? XOpenDisplay (nullptr) : nullptr;
+        if (connection == nullptr)
+            return {};
+
+        juce::Image image;
+        const auto& placement = largest->second;
+
+        if (auto* pixels = XGetImage (connection, largest->first, 0, 0, static_cast<unsigned int> (placement.w),
+                                      static_cast<unsigned int> (placement.h), AllPlanes, ZPixmap))
+        {
+            image = juce::Image (juce::Image::RGB, placement.w, placement.h, false);
+
+            for (int y = 0; y < placement.h; ++y)
+                for (int x = 0; x < placement.w; ++x)
+                    image.setPixelAt (x, y,
+                                      juce::Colour (static_cast<juce::uint32> (XGetPixel (pixels, x, y)))
+                                          .withAlpha (static_cast<juce::uint8> (255)));
+
+            XDestroyImage (pixels);
+        }
+
+        XCloseDisplay (connection);
+        return image;
+    }
+
+    juce::String describeWindows() const
+    {
+        juce::StringArray lines;
+        for (const auto& [window, offset] : offsets)
+            lines.add ("    window 0x" + juce::String::toHexString (static_cast<juce::int64> (window)) + " at " +
+                       juce::String (offset.x) + " " + juce::String (offset.y) + ", " + juce::String (offset.w) +
+                       " x " + juce::String (offset.h));
+        return lines.joinIntoString ("\n");
+    }
+
+    void run() override
+    {
+        pollfd connection{ ConnectionNumber (display), POLLIN, 0 };
+
+        while (!threadShouldExit())
+        {
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+
+                if (event.type == damageEventBase + XDamageNotify)
+                    record (*reinterpret_cast<XDamageNotifyEvent*> (&event));
+            }
+
+            poll (&connection, 1, 20);
+        }
+    }
+
+private:
+    struct Placement
+    {
+        int x, y, w, h;
+    };
+
+    void watchTree (Window window, Window hostWindow)
+    {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates (display, window, hostWindow, 0, 0, &x, &y, &child);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes (display, window, &attributes);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (XQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+            return;
+
+        for (unsigned int i = 0; i < numChildren; ++i)
+            watchTree (children[i], hostWindow);
+
+        if (children != nullptr)
+            XFree (children);
+
+        // A window's damage includes what is drawn in the windows inside it: watching only the
+        // innermost ones counts each drawing once.
+        if (numChildren == 0)
+        {
+            offsets[window] = { x, y, attributes.width, attributes.height };
+            XDamageCreate (display, window, XDamageReportRawRectangles);
+        }
+    }
+
+    void record (const XDamageNotifyEvent& damage)
+    {
+        const auto found = offsets.find (damage.drawable);
+        const auto offset = found != offsets.end() ? found->second : Placement{ 0, 0, 0, 0 };
+        const std::lock_guard<std::mutex> lock (mutex);
+
+        if (!counting)
+            return;
+
+        const auto key = juce::String (damage.area.x + offset.x) + " " + juce::String (damage.area.y + offset.y) + " " +
+                         juce::String (damage.area.width) + " " + juce::String (damage.area.height) + " (window 0x" +
+                         juce::String::toHexString (static_cast<juce::int64> (damage.drawable)) + ")";
+        ++figures.areas[key.toStdString()];
+        figures.pixels += static_cast<double> (damage.area.width) * damage.area.height;
+        ++figures.rectangles;
+    }
+
+    Display* display = nullptr;
+    int damageEventBase = 0;
+    std::map<Window, Placement> offsets;
+    std::mutex mutex;
+    bool counting = false;
+    Figures figures;
+};
+
+class HostWindow : public juce::DocumentWindow
+{
+public:
+    explicit HostWindow (juce::Component& content)
+        : juce::DocumentWindow ("Quendrel host", juce::Colours::black, 0, true)
+    {
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&content, true);
+        setTopLeftPosition (40, 40);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override {}
+};
+
+struct Phase
+{
+    const char* name;
+    Signal signal;
+    const char* captureName; // what the window shows at the end, when it is the same every run
+};
+
+constexpr Phase phases[]{ { "silence", Signal::silence, "host-silence.png" },
+                          { "sine 440 Hz, peak 0.5", Signal::sine, "host-sine.png" },
+                          { "pink noise, -12 dBFS RMS", Signal::pinkNoise, nullptr },
+                          { "silence again", Signal::silence, nullptr } };
+
+// Runs on the message loop: loads the plug-in, opens its editor and measures one phase after
+// another. CPU times read here, on the message thread, are the message thread's.
+class HostedEditorFigures
+{
+public:
+    HostedEditorFigures (const juce::String& bundle, int seconds, const juce::File& captures, bool withoutEditor,
+                         std::function<void()> whenDone)
+        : bundlePath (bundle)
+        , phaseSeconds (seconds)
+        , captureFolder (captures)
+        , showEditor (!withoutEditor)
+        , done (std::move (whenDone))
+    {
+    }
+
+    ~HostedEditorFigures()
+    {
+        damage.reset();
+        window.reset();
+        editor.reset();
+
+        if (audio != nullptr)
+            audio->stopThread (2000);
+
+        audio.reset();
+
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    bool start()
+    {
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+        format.findAllTypesForFile (descriptions, bundlePath);
+
+        if (descriptions.isEmpty())
+        {
+            std::cerr << "no VST3 plug-in found in " << bundlePath << "\n";
+            return false;
+        }
+
+        juce::String error;
+        plugin = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+
+        if (plugin == nullptr)
+        {
+            std::cerr << "cannot load " << bundlePath << ": " << error << "\n";
+            return false;
+        }
+
+        plugin->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        plugin->prepareToPlay (sampleRate, blockSize);
+        audio = std::make_unique<AudioThread> (*plugin);
+        audio->startThread (juce::Thread::Priority::high);
+
+        editor.reset (plugin->createEditorIfNeeded());
+
+        if (editor == nullptr)
+        {
+            std::cerr << "the plug-in gave no editor\n";
+            return false;
+        }
+
+        std::cout << std::fixed << std::setprecision (2) << (showEditor ? "the editor, " : "an empty window, ")
+                  << editor->getWidth() << " x " << editor->getHeight() << ", on the desktop; " << phaseSeconds
+                  << " s per phase\n";
+
+        if (showEditor)
+        {
+            window = std::make_unique<HostWindow> (*editor);
+        }
+        else
+        {
+            standIn.setSize (editor->getWidth(), editor->getHeight());
+            standIn.setOpaque (true);
+            editor.reset();
+            window = std::make_unique<HostWindow> (standIn);
+        }
+        after (2000, [this] { watchDamage(); });
+        return true;
+    }
+
+private:
+    void after (int milliseconds, std::function<void()> step)
+    {
+        juce::Timer::callAfterDelay (milliseconds, std::move (step));
+    }
+
+    void watchDamage()
+    {
+        damage = std::make_unique<DamageWatcher>();
+
+        if (auto* peer = window->getPeer(); peer == nullptr || !damage->watch ((unsigned long)peer->getNativeHandle()))
+        {
+            std::cout << "no X Damage here: repainted areas not counted\n";
+            damage.reset();
+        }
+        else
+        {
+            std::cout << "watching the innermost windows of the host window:\n" << damage->describeWindows() << "\n";
+        }
+
+        startPhase (0);
+    }
+
+    // Each signal plays for a second before counting starts, so the lamps have settled on it.
+    void startPhase (size_t index)
+    {
+        if (index == std::size (phases))
+        {
+            done();
+            return;
+        }
+
+        audio->play (phases[index].signal);
+        after (1000,
+               [this, index]
+               {
+                   if (damage != nullptr)
+                       damage->startCounting();
+
+                   QUENDREL_PROFILE_ZERO();
+                   wallAtStart = nowMs();
+                   messageCpuAtStart = threadCpuSeconds();
+                   messageUsageAtStart = ThreadUsage::now();
+                   processCpuAtStart = processCpuSeconds();
+                   audioCpuAtStart = audio->cpuSeconds();
+                   after (phaseSeconds * 1000, [this, index] { report (index); });
+               });
+    }
+
+    void report (size_t index)
+    {
+        QUENDREL_PROFILE_DUMP (phases[index].name);
+        const auto seconds = (nowMs() - wallAtStart) / 1000.0;
+        const auto messageMs = 1000.0 * (threadCpuSeconds() - messageCpuAtStart) / seconds;
+        const auto usage = ThreadUsage::now();
+        const auto processPercent = 100.0 * (processCpuSeconds() - processCpuAtStart) / seconds;
+        const auto audioPercent = 100.0 * (audio->cpuSeconds() - audioCpuAtStart) / seconds;
+
+        std::cout << phases[index].name << ", " << seconds << " s:\n"
+                  << "  message thread " << messageMs << " ms of CPU per second (" << messageMs / 10.0
+                  << " % of one core); audio thread " << audioPercent << " %; whole process " << processPercent
+                  << " %\n"
+                  << "  message thread: user "
+                  << 1000.0 * (usage.userSeconds - messageUsageAtStart.userSeconds) / seconds << " ms/s, system "
+                  << 1000.0 * (usage.systemSeconds - messageUsageAtStart.systemSeconds) / seconds << " ms/s, "
+                  << static_cast<double> (usage.wakeUps - messageUsageAtStart.wakeUps) / seconds << " wake-ups/s\n";
+
+        if (damage != nullptr)
+        {
+            const auto figures = damage->stopCounting();
+            std::cout << "  drawn on screen: " << figures.rectangles / seconds << " rectangles, "
+                      << figures.pixels / seconds << " pixels per second; by area (x y w h in the host window: "
+                      << "times per second):\n";
+
+            for (const auto& [area, count] : figures.areas)
+                std::cout << "    " << area << ": " << count / seconds << "\n";
+
+            if (captureFolder != juce::File() && phases[index].captureName != nullptr)
+                writeCapture (damage->captureLargestWindow(), captureFolder.getChildFile (phases[index].captureName));
+        }
+
+        startPhase (index + 1);
+    }
+
+    static void writeCapture (const juce::Image& image, const juce::File& file)
+    {
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat png;
+
+        if (image.isValid() && stream.openedOk() && png.writeImageToStream (image, stream))
+            std::cout << "  the window as shown: " << file.getFullPathName() << "\n";
+        else
+            std::cout << "  cannot write " << file.getFullPathName() << "\n";
+    }
+
+    // Stands for the editor in the baseline run: what the host's own window costs.
+    struct StandIn : public juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
+    juce::String bundlePath;
+    int phaseSeconds;
+    juce::File captureFolder;
+    bool showEditor;
+    StandIn standIn;
+    std::function<void()> done;
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<AudioThread> audio;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
+    std::unique_ptr<DamageWatcher> damage;
+    double wallAtStart = 0.0, messageCpuAtStart = 0.0, processCpuAtStart = 0.0, audioCpuAtStart = 0.0;
+    ThreadUsage messageUsageAtStart;
+};
+} // namespace
+
+class HostEditorFiguresApplication : public juce::JUCEApplicationBase
+{
+public:
+    const juce::String getApplicationName() override { return "quendrel_host_editor_figures"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted (const juce::String&) override {}
+    void suspended() override {}
+    void resumed() override {}
+    void systemRequestedQuit() override { quit(); }
+    void unhandledException (const std::exception*, const juce::String&, int) override {}
+
+    void initialise (const juce::String& commandLine) override
+    {
+        auto seconds = 10;
+        juce::String bundle (QUENDREL_VST3_BUNDLE);
+        juce::File captures;
+        auto withoutEditor = false;
+        const auto arguments = juce::StringArray::fromTokens (commandLine, true);
+
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            const auto argument = arguments[i].unquoted();
+
+            if (argument == "--no-editor")
+                withoutEditor = true;
+            else if (argument == "--capture" && i + 1 < arguments.size())
+                captures = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i].unquoted());
+            else if (argument.containsOnly ("0123456789") && argument.getIntValue() > 0)
+                seconds = argument.getIntValue();
+            else
+                bundle = argument;
+        }
+
+        if (std::getenv ("QUENDREL_ISOLATED") == nullptr)
+            return fail ("run this program through tools/isolated-run.sh");
+
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return fail ("no display: run it under xvfb-run -a");
+
+        figures = std::make_unique<HostedEditorFigures> (bundle, seconds, captures, withoutEditor, [this] { quit(); });
+
+        if (!figures->start())
+            return fail ("");
+    }
+
+    void shutdown() override { figures.reset(); }
+
+private:
+    void fail (const char* message)
+    {
+        if (*message != 0)
+            std::cerr << message << "\n";
+
+        setApplicationReturnValue (1);
+        juce::MessageManager::callAsync ([this] { quit(); });
+    }
+
+    std::unique_ptr<HostedEditorFigures> figures;
+};
+
+START_JUCE_APPLICATION (HostEditorFiguresApplication)
