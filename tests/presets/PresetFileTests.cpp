@@ -105,7 +105,7 @@ struct LoadCase
     bool pathSet;
 };
 
-void PrintTo (const LoadCase& c, std::ostream* out)
+static void PrintTo (const LoadCase& c, std::ostream* out)
 {
     *out << c.description;
 }
@@ -228,7 +228,7 @@ struct SaveCase
     const char* expectedCurrentName;
 };
 
-void PrintTo (const SaveCase& c, std::ostream* out)
+static void PrintTo (const SaveCase& c, std::ostream* out)
 {
     *out << c.description;
 }
