@@ -29,6 +29,25 @@ template <typename Function> Function nextSymbol (const char* name)
 }
 } // namespace
 
+// Under AddressSanitizer its runtime owns the allocator, and tells a hook of every allocation
+// instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDREL_COUNT_ALLOCATIONS_BY_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENDREL_COUNT_ALLOCATIONS_BY_HOOK 1
+#endif
+#endif
+
+#if QUENDREL_COUNT_ALLOCATIONS_BY_HOOK
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (
+    [] (const volatile void*, size_t) { countIfWatched (allocations); }, [] (const volatile void*) {});
+}
+#else
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -72,7 +91,11 @@ extern "C"
         *result = __libc_memalign (alignment, size);
         return *result != nullptr ? 0 : ENOMEM;
     }
+}
+#endif
 
+extern "C"
+{
     int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
         static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
@@ -163,10 +186,10 @@ TEST (Realtime, HooksSeeWhatTheyAreMeantToCatch)
         []
         {
             const Watching watching;
-            std::vector<float> grown (1000);
+            // Built by JUCE's compiled code: clang leaves out an unused std::vector's allocation.
+            juce::MemoryBlock grown (1000);
             std::mutex mutex;
             std::lock_guard<std::mutex> lock (mutex);
-            juce::ignoreUnused (grown);
         });
     EXPECT_GT (counts.allocations, 0);
     EXPECT_GT (counts.locks, 0);
