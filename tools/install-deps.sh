@@ -11,6 +11,9 @@ packages=(
     libcurl4-gnutls-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils imagemagick
+    # The sanitizer and fuzzing trees: clang, its sanitizer runtimes and libFuzzer, and the
+    # symbolizer that puts file and line into their reports.
+    clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()
