@@ -14,11 +14,6 @@ if(QUENDREL_SANITIZE)
                         -O1 $<IF:$<CXX_COMPILER_ID:Clang>,-gline-tables-only,-g1>)
     add_link_options(-fsanitize=${QUENDREL_SANITIZE})
 
-    # Checks that JUCE's own code breaks are left out for that code alone, as the list says why.
-    # (-fsanitize-blacklist is the older name of -fsanitize-ignorelist; ccache 4.7 hashes the
-    # list's contents only under that name.)
-    add_compile_options(-fsanitize-blacklist=${PROJECT_SOURCE_DIR}/tools/sanitizers/ignorelist.txt)
-
     # The runtimes' default options, compiled into every program of the tree, so a program run
     # by hand reports as it does under ctest (a *SAN_OPTIONS variable still overrides them).
     find_program(QUENDREL_SYMBOLIZER NAMES llvm-symbolizer-14 llvm-symbolizer REQUIRED)
@@ -27,6 +22,17 @@ if(QUENDREL_SANITIZE)
         QUENDREL_SYMBOLIZER="${QUENDREL_SYMBOLIZER}"
         QUENDREL_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tools/sanitizers")
 endif()
+
+# The checks that JUCE's own code breaks are compiled out of JUCE's library alone, file by file,
+# as tools/sanitizers/ignorelist.txt says why. The list is named relative to the build tree,
+# where the library compiles, so that every clone gives ccache the same command line; ccache
+# hashes the list's contents under -fsanitize-blacklist, the older name of -fsanitize-ignorelist.
+function(quendrel_sanitize_juce_library target)
+    if(QUENDREL_SANITIZE)
+        file(RELATIVE_PATH list "${CMAKE_CURRENT_BINARY_DIR}" "${PROJECT_SOURCE_DIR}/tools/sanitizers/ignorelist.txt")
+        target_compile_options(${target} PRIVATE -fsanitize-blacklist=${list})
+    endif()
+endfunction()
 
 # Called for each of our targets by quendrel_configure_target.
 function(quendrel_add_sanitizer_options target)
