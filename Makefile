@@ -1,10 +1,25 @@
-# The two commands of the README, plus a few helpers. Everything builds in one tree, with
-# ccache and two jobs.
+# The two commands of the README, plus a few helpers. Each build tree builds with ccache and two
+# jobs: build/ (Release, what users get), build-sanitizers/ (clang with the address and
+# undefined-behaviour sanitizers, and the fuzz programs) and build-tsan/ (clang with the thread
+# sanitizer, for the programs in TSAN_TESTS).
 BUILD_DIR ?= build
+SANITIZER_DIR ?= build-sanitizers
+TSAN_DIR ?= build-tsan
 JOBS ?= 2
+# Seconds that each fuzz program fuzzes in `make test`, after replaying its committed corpus.
+FUZZ_SECONDS ?= 60
+# The test programs that the thread-sanitizer tree builds and runs.
+TSAN_TESTS ?= stress_tests engine_tests
 ARTEFACTS = $(BUILD_DIR)/Quendrel_artefacts/Release
 
-.PHONY: all deps configure build test run install bench endurance artwork screenshots clean
+CLANG = -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+empty :=
+space := $(empty) $(empty)
+TSAN_LABELS = ^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$
+
+.PHONY: all deps configure build test run install bench endurance artwork screenshots clean \
+	test-release test-sanitizers test-fuzz test-tsan configure-sanitizers build-sanitizer-tree \
+	configure-tsan
 
 all: build
 
@@ -17,8 +32,36 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+# Every part runs even when an earlier one fails; the summary at the end says which failed.
+test: deps
+	@tools/run-test-parts.sh $(BUILD_DIR)/test-logs test-release test-sanitizers test-fuzz test-tsan
+
+test-release: build
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure
+
+configure-sanitizers: deps
+	@cmake -S . -B $(SANITIZER_DIR) $(CLANG) -DQUENDREL_SANITIZE=address,undefined -DQUENDREL_FUZZING=ON \
+		-DQUENDREL_FUZZ_SECONDS=$(FUZZ_SECONDS)
+
+build-sanitizer-tree: configure-sanitizers
+	@cmake --build $(SANITIZER_DIR) -j $(JOBS)
+
+test-sanitizers: build-sanitizer-tree
+	@cd $(SANITIZER_DIR) && ctest -j $(JOBS) --output-on-failure -LE '^fuzz$$'
+
+# Prints how many inputs each fuzz program ran, as "summary:" lines for `make test`.
+test-fuzz: build-sanitizer-tree
+	@cd $(SANITIZER_DIR) && ctest -j $(JOBS) --output-on-failure -L '^fuzz$$'; status=$$?; \
+	awk '/^[0-9]+\/[0-9]+ Test: Fuzz\..*\.Fuzzing$$/ { name = $$3 } \
+	     /^Done [0-9]+ runs in/ && name { print "summary: " name ": " $$2 " inputs in " $$5 " s"; name = "" }' \
+	    Testing/Temporary/LastTest.log; exit $$status
+
+configure-tsan: deps
+	@cmake -S . -B $(TSAN_DIR) $(CLANG) -DQUENDREL_SANITIZE=thread
+
+test-tsan: configure-tsan
+	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+	@cd $(TSAN_DIR) && ctest -j $(JOBS) --output-on-failure -L '$(TSAN_LABELS)'
 
 install: build
 	@tools/install.sh $(BUILD_DIR)
@@ -51,4 +94,4 @@ screenshots: configure
 	@tools/screenshot/capture-standalone.sh $(ARTEFACTS)/Standalone/Quendrel $(BUILD_DIR)/screenshots/standalone.png $(BUILD_DIR)
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(SANITIZER_DIR) $(TSAN_DIR)

@@ -4,4 +4,5 @@
 function(quendrel_configure_target target)
     target_link_libraries(${target} PRIVATE juce::juce_recommended_warning_flags)
     target_compile_options(${target} PRIVATE -ffp-contract=off)
+    quendrel_add_sanitizer_options(${target})
 endfunction()

@@ -144,7 +144,7 @@ TEST (PrintedDials, BlendScaleEndsUnderTheThumbsTravel)
             {
                 const auto ink =
                     juce::jmax (0.0f, luminanceAt (image, static_cast<float> (x), static_cast<float> (y)) - 100.0f);
-                weighted += ink * x;
+                weighted += ink * static_cast<float> (x);
                 total += ink;
             }
         }

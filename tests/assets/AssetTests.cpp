@@ -220,7 +220,8 @@ TEST (EmbeddedImages, KnobPointerRestsAtTheMinimum)
         SCOPED_TRACE (file);
         const auto image = decode (file);
         ASSERT_TRUE (image.isValid());
-        const auto cx = image.getWidth() * 0.5f, cy = image.getHeight() * 0.5f;
+        const auto cx = static_cast<float> (image.getWidth()) * 0.5f,
+                   cy = static_cast<float> (image.getHeight()) * 0.5f;
 
         float brightestAngle = 0.0f, brightest = -1.0f;
         for (int step = 0; step < 1440; ++step)

@@ -45,10 +45,10 @@ TEST (Realtime, HooksSeeWhatTheyAreMeantToCatch)
         []
         {
             const Watching watching;
-            std::vector<float> grown (1000);
+            // Built by JUCE's compiled code: clang leaves out an unused std::vector's allocation.
+            juce::MemoryBlock grown (1000);
             std::mutex mutex;
             std::lock_guard<std::mutex> lock (mutex);
-            juce::ignoreUnused (grown);
         });
     EXPECT_GT (counts.allocations, 0);
     EXPECT_GT (counts.locks, 0);

@@ -114,7 +114,7 @@ void processSine (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buf
 } // namespace
 
 // Plays the same sine through a hosted plug-in and the processor called directly.
-void expectTheSameSound (juce::AudioPluginInstance& hosted, juce::AudioProcessor& direct, int numBlocks)
+static void expectTheSameSound (juce::AudioPluginInstance& hosted, juce::AudioProcessor& direct, int numBlocks)
 {
     hosted.setPlayConfigDetails (2, 2, sampleRate, blockSize);
     hosted.prepareToPlay (sampleRate, blockSize);

@@ -93,6 +93,25 @@ Counts counts()
 // Default visibility, so that a plug-in loaded into the program calls these too.
 #define QUENDREL_HOOK __attribute__ ((visibility ("default")))
 
+// Under AddressSanitizer its runtime owns the allocator and tells a hook of every allocation,
+// the plug-in's included, instead.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENDREL_COUNT_ALLOCATIONS_BY_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENDREL_COUNT_ALLOCATIONS_BY_HOOK 1
+#endif
+#endif
+
+#if QUENDREL_COUNT_ALLOCATIONS_BY_HOOK
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (
+    [] (const volatile void*, size_t) { countIfWatched (allocations); }, [] (const volatile void*) {});
+}
+#else
 extern "C"
 {
     void* __libc_malloc (size_t);
@@ -136,7 +155,11 @@ extern "C"
         *result = __libc_memalign (alignment, size);
         return *result != nullptr ? 0 : ENOMEM;
     }
+}
+#endif
 
+extern "C"
+{
     QUENDREL_HOOK int pthread_mutex_lock (pthread_mutex_t* mutex)
     {
         static auto next = nextSymbol<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");

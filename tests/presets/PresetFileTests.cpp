@@ -114,7 +114,7 @@ struct LoadCase
     bool applied;
 };
 
-void PrintTo (const LoadCase& c, std::ostream* out)
+static void PrintTo (const LoadCase& c, std::ostream* out)
 {
     *out << c.description;
 }
@@ -265,7 +265,7 @@ struct SaveCase
     const char* expectedCurrentName;
 };
 
-void PrintTo (const SaveCase& c, std::ostream* out)
+static void PrintTo (const SaveCase& c, std::ostream* out)
 {
     *out << c.description;
 }

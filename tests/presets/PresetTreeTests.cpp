@@ -186,7 +186,7 @@ struct DefaultPresetCase
     const char* expectedOutline;
 };
 
-void PrintTo (const DefaultPresetCase& c, std::ostream* out)
+static void PrintTo (const DefaultPresetCase& c, std::ostream* out)
 {
     *out << c.description;
 }

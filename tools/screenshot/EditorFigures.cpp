@@ -369,12 +369,12 @@ public:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
             std::cout << "no display: run under xvfb-run -a for the on-screen figures\n";
-            juce::MessageManager::callAsync ([this] { quit(); });
+            juce::MessageManager::callAsync ([] { quit(); });
             return;
         }
 
         figures = std::make_unique<OnScreenFigures> (**processor, signalSeconds, serviceCases (silentService),
-                                                     [this] { quit(); });
+                                                     [] { quit(); });
         figures->start();
     }
 
