@@ -8,8 +8,10 @@ TSAN_DIR ?= build-tsan
 JOBS ?= 2
 # Seconds that each fuzz program fuzzes in `make test`, after replaying its committed corpus.
 FUZZ_SECONDS ?= 60
-# The test programs that the thread-sanitizer tree builds and runs.
+# The test programs that the thread-sanitizer tree builds and runs, and how long its stress test
+# plays audio, host and preset library against each other.
 TSAN_TESTS ?= stress_tests engine_tests
+STRESS_SECONDS ?= 30
 ARTEFACTS = $(BUILD_DIR)/Quendrel_artefacts/Release
 
 CLANG = -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -61,7 +63,7 @@ configure-tsan: deps
 
 test-tsan: configure-tsan
 	@cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
-	@cd $(TSAN_DIR) && ctest -j $(JOBS) --output-on-failure -L '$(TSAN_LABELS)'
+	@cd $(TSAN_DIR) && QUENDREL_STRESS_SECONDS=$(STRESS_SECONDS) ctest -j $(JOBS) --output-on-failure -L '$(TSAN_LABELS)'
 
 install: build
 	@tools/install.sh $(BUILD_DIR)
