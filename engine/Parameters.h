@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <stdexcept>
 #include <string_view>
 
 // Every parameter identifier and level name of the plug-in, declared once. Other files use
@@ -101,6 +102,23 @@ inline constexpr std::array<ParameterSpec, 16> parameterSpecs{ {
     { ParamIDs::mix, "Mix", false, 0.0f, 1.0f, 0.01f, 0.5f },
     { ParamIDs::power, "Power", true, 0.0f, 1.0f, 1.0f, 1.0f },
 } };
+
+// The row of a parameter identifier. Every identifier that code names is in the table, so an
+// unknown one is a programming error.
+inline const ParameterSpec& specOf (std::string_view id)
+{
+    for (const auto& spec : parameterSpecs)
+        if (id == spec.id)
+            return spec;
+
+    throw std::invalid_argument ("not a parameter identifier");
+}
+
+// A plain value as the normalised value (0 to 1 over the range) through which hosts set it.
+constexpr float normalisedValue (const ParameterSpec& spec, float plainValue) noexcept
+{
+    return (plainValue - spec.start) / (spec.end - spec.start);
+}
 
 // The first parameter version hint; a later version that adds parameters uses a higher one.
 inline constexpr int parameterVersionHint = 1;

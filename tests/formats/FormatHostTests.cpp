@@ -1,4 +1,5 @@
 #include "Parameters.h"
+#include "PluginLoader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,95 +14,32 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-enum class Format
+using hosting::Format;
+
+std::unique_ptr<hosting::PluginLoader> makeHost (Format format)
 {
-    vst3,
-    lv2
-};
-
-std::string nameOf (Format format)
-{
-    return format == Format::vst3 ? "VST3" : "LV2";
-}
-
-// JUCE's LV2 host looks for bundles only in ~/.lv2 and the system folders, and reads them when
-// the format object is made: the bundle is linked into the temporary HOME's ~/.lv2 first.
-void linkLv2BundleIntoHome()
-{
-    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto link = home.getChildFile (".lv2").getChildFile ("Quendrel.lv2");
-
-    if (!link.exists())
-    {
-        link.getParentDirectory().createDirectory();
-        juce::File (QUENDREL_LV2_BUNDLE).createSymbolicLink (link, true);
-    }
-}
-
-class Host
-{
-public:
-    explicit Host (Format format)
-    {
-        if (format == Format::vst3)
-        {
-            pluginFormat = std::make_unique<juce::VST3PluginFormat>();
-            identifier = QUENDREL_VST3_BUNDLE;
-        }
-        else
-        {
-            linkLv2BundleIntoHome();
-            pluginFormat = std::make_unique<juce::LV2PluginFormat>();
-            identifier = QUENDREL_LV2_URI;
-        }
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        juce::OwnedArray<juce::PluginDescription> descriptions;
-        pluginFormat->findAllTypesForFile (descriptions, identifier);
-
-        if (descriptions.isEmpty())
-            return nullptr;
-
-        return pluginFormat->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, lastError);
-    }
-
-    juce::String lastError;
-
-private:
-    std::unique_ptr<juce::AudioPluginFormat> pluginFormat;
-    juce::String identifier;
-};
-
-const ParameterSpec& specOf (const char* id)
-{
-    for (const auto& spec : parameterSpecs)
-        if (juce::String (spec.id) == id)
-            return spec;
-
-    throw std::runtime_error (std::string ("no parameter ") + id);
+    return std::make_unique<hosting::PluginLoader> (
+        format, juce::File (format == Format::vst3 ? QUENDREL_VST3_BUNDLE : QUENDREL_LV2_BUNDLE), QUENDREL_LV2_URI);
 }
 
 float normalised (const char* id, float plainValue)
 {
-    const auto& spec = specOf (id);
-    return (plainValue - spec.start) / (spec.end - spec.start);
+    return normalisedValue (specOf (id), plainValue);
 }
 
 // Hosts see a parameter by its display name and its normalised value.
 juce::AudioProcessorParameter& hosted (juce::AudioPluginInstance& instance, const char* id)
 {
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (100) == specOf (id).name)
-            return *parameter;
+    if (auto* parameter = hosting::parameterNamed (instance, specOf (id).name))
+        return *parameter;
 
     throw std::runtime_error (std::string ("the host does not see ") + id);
 }
 
 void setHosted (juce::AudioPluginInstance& instance, const char* id, float plainValue)
 {
-    hosted (instance, id).setValueNotifyingHost (normalised (id, plainValue));
+    if (!hosting::setHostedParameter (instance, id, plainValue))
+        throw std::runtime_error (std::string ("the host does not see ") + id);
 }
 
 void processSine (juce::AudioProcessor& processor, juce::AudioBuffer<float>& buffer, int block)
@@ -142,13 +80,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NE (std::getenv ("QUENDREL_ISOLATED"), nullptr) << "run this program through tools/isolated-run.sh";
-        host = std::make_unique<Host> (GetParam());
-        instance = host->load();
-        ASSERT_NE (instance, nullptr) << nameOf (GetParam()) << ": " << host->lastError;
+        host = makeHost (GetParam());
+        instance = host->load (sampleRate, blockSize);
+        ASSERT_NE (instance, nullptr) << hosting::nameOf (GetParam()) << ": " << host->lastError;
     }
 
     // The format outlives every instance it made.
-    std::unique_ptr<Host> host;
+    std::unique_ptr<hosting::PluginLoader> host;
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
@@ -174,9 +112,9 @@ TEST_P (HostedPlugin, ShowsTheSixteenParametersWithTheirNamesAndDefaults)
 TEST (HostOrder, Vst3ListsTheParametersInHostOrder)
 {
     ASSERT_NE (std::getenv ("QUENDREL_ISOLATED"), nullptr) << "run this program through tools/isolated-run.sh";
-    Host host (Format::vst3);
-    auto instance = host.load();
-    ASSERT_NE (instance, nullptr) << host.lastError;
+    const auto host = makeHost (Format::vst3);
+    auto instance = host->load (sampleRate, blockSize);
+    ASSERT_NE (instance, nullptr) << host->lastError;
 
     for (size_t i = 0; i < parameterSpecs.size(); ++i)
         EXPECT_EQ (instance->getParameters()[(int)i]->getName (100), parameterSpecs[i].name) << i;
@@ -235,7 +173,7 @@ TEST_P (HostedPlugin, AFreshInstanceRestoresTheStateSavedFromAnother)
     instance->getStateInformation (saved);
     ASSERT_GT (saved.getSize(), 0u);
 
-    auto fresh = host->load();
+    auto fresh = host->load (sampleRate, blockSize);
     ASSERT_NE (fresh, nullptr);
     juce::MemoryBlock defaults;
     fresh->getStateInformation (defaults);
@@ -245,7 +183,7 @@ TEST_P (HostedPlugin, AFreshInstanceRestoresTheStateSavedFromAnother)
     fresh->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     juce::MemoryBlock readBack;
     fresh->getStateInformation (readBack);
-    EXPECT_EQ (readBack, saved) << nameOf (GetParam());
+    EXPECT_EQ (readBack, saved) << hosting::nameOf (GetParam());
 
     // JUCE's LV2 host keeps its own copy of every parameter value and sends it to the plug-in
     // while processing, which would undo any restore it hosts; the sound and the host's view
@@ -260,4 +198,4 @@ TEST_P (HostedPlugin, AFreshInstanceRestoresTheStateSavedFromAnother)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values (Format::vst3, Format::lv2),
-                          [] (const auto& testInfo) { return nameOf (testInfo.param); });
+                          [] (const auto& testInfo) { return hosting::nameOf (testInfo.param).toStdString(); });

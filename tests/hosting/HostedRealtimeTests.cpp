@@ -32,15 +32,6 @@ const Step steps[] = {
     { ParamIDs::trim, -10.0f },      { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
 };
 
-const ParameterSpec& specOf (const char* id)
-{
-    for (const auto& spec : parameterSpecs)
-        if (juce::String (spec.id) == id)
-            return spec;
-
-    throw std::runtime_error (std::string ("no parameter ") + id);
-}
-
 juce::File bundleOf (hosting::Format format)
 {
     return juce::File (format == hosting::Format::vst3 ? QUENDREL_VST3_BUNDLE : QUENDREL_LV2_BUNDLE);
@@ -96,12 +87,7 @@ TEST_P (HostedAudioThread, MakesNoAllocationLockOrInputOutputAfterTheFirstBlock)
             };
 
             const auto automate = [&] (const Step& step)
-            {
-                const auto& spec = specOf (step.id);
-                auto* parameter = hosting::parameterNamed (*instance, spec.name);
-                ASSERT_NE (parameter, nullptr) << spec.name;
-                parameter->setValueNotifyingHost ((step.value - spec.start) / (spec.end - spec.start));
-            };
+            { ASSERT_TRUE (hosting::setHostedParameter (*instance, step.id, step.value)) << step.id; };
 
             // The first block, with automation: what the wrapper sets up once per thread on its
             // first parameter change (thread-local storage) happens here.

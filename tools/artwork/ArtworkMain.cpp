@@ -180,7 +180,7 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
     for (auto [child, id] : { std::pair{ Child::tubeFreqLabel, ParamIDs::freqTube },
                               std::pair{ Child::solidFreqLabel, ParamIDs::freqSolid } })
     {
-        const auto& spec = DialScale::specOf (id);
+        const auto& spec = specOf (id);
         const auto text = juce::String (DialScale::valueAt (spec, controls.knobPosition)) + " Hz";
         const auto label = DialScale::childBounds (child);
         juce::Graphics::ScopedSaveState state (g);

@@ -15,16 +15,6 @@ namespace DialScale
 // The background bitmap is authored at twice the panel's on-screen size.
 inline constexpr float bitmapScale = 2.0f;
 
-inline const ParameterSpec& specOf (const char* id)
-{
-    for (const auto& spec : parameterSpecs)
-        if (juce::String (spec.id) == id)
-            return spec;
-
-    jassertfalse;
-    return parameterSpecs.front();
-}
-
 inline juce::Rectangle<int> placeOnPanel (const PanelLayout::Placement& placement)
 {
     return PanelLayout::place (placement, PanelLayout::panelWidth, PanelLayout::panelHeight);

@@ -9,6 +9,7 @@
 #include "Parameters.h"
 #include "PluginLoader.h"
 #include "PluginProcessor.h"
+#include "ScratchProcessor.h"
 
 #include <juce_events/juce_events.h>
 
@@ -139,24 +140,14 @@ public:
     virtual bool prepare (const Case& c) = 0;
     virtual juce::AudioProcessor& processor() = 0;
 
-    void setPlain (const char* id, float plainValue)
-    {
-        for (const auto& spec : parameterSpecs)
-            if (juce::String (spec.id) == id)
-                if (auto* parameter = hosting::parameterNamed (processor(), spec.name))
-                    parameter->setValueNotifyingHost ((plainValue - spec.start) / (spec.end - spec.start));
-    }
-
     void applySetting (Setting setting)
     {
         for (const auto& spec : parameterSpecs)
-            setPlain (spec.id, spec.defaultValue);
+            hosting::setHostedParameter (processor(), spec.id, spec.defaultValue);
 
         if (setting == Setting::drivesAtMaximum)
             for (const auto* id : { ParamIDs::trim, ParamIDs::inputTube, ParamIDs::inputSolid })
-                for (const auto& spec : parameterSpecs)
-                    if (juce::String (spec.id) == id)
-                        setPlain (id, spec.end);
+                hosting::setHostedParameter (processor(), id, specOf (id).end);
     }
 };
 
@@ -170,23 +161,16 @@ class DirectTarget : public Target
 public:
     explicit DirectTarget (bool allowAvx2Chain)
         : allowAvx2 (allowAvx2Chain)
-        , folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("quendrel-hosted-bench-" + juce::Uuid().toString()))
     {
     }
 
-    ~DirectTarget() override
-    {
-        instance.reset();
-        folder.deleteRecursively();
-    }
+    ~DirectTarget() override { instance.reset(); }
 
     juce::String name() const override { return "direct"; }
 
     bool prepare (const Case& c) override
     {
-        instance = std::make_unique<PluginAudioProcessor> (
-            PresetFolders{ folder.getChildFile ("common"), folder.getChildFile ("user") });
+        instance = std::make_unique<PluginAudioProcessor> (folder.presetFolders());
         const auto layout = layoutFor (c.channels);
 
         if (!instance->setBusesLayout ({ { layout }, { layout } }))
@@ -201,7 +185,7 @@ public:
 
 private:
     bool allowAvx2;
-    juce::File folder;
+    scratch::ScratchFolder folder;
     std::unique_ptr<PluginAudioProcessor> instance;
 };
 

@@ -12,6 +12,8 @@
 // --capture writes the plug-in's window as the X server shows it at the end of the silent and
 // the sine phase (both settle on the same picture every run), for comparing two builds.
 
+#include "PluginLoader.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -421,21 +423,13 @@ public:
 
     bool start()
     {
-        juce::OwnedArray<juce::PluginDescription> descriptions;
-        format.findAllTypesForFile (descriptions, bundlePath);
-
-        if (descriptions.isEmpty())
-        {
-            std::cerr << "no VST3 plug-in found in " << bundlePath << "\n";
-            return false;
-        }
-
-        juce::String error;
-        plugin = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+        loader =
+            std::make_unique<hosting::PluginLoader> (hosting::Format::vst3, juce::File (bundlePath), juce::String());
+        plugin = loader->load (sampleRate, blockSize);
 
         if (plugin == nullptr)
         {
-            std::cerr << "cannot load " << bundlePath << ": " << error << "\n";
+            std::cerr << "cannot load " << bundlePath << ": " << loader->lastError << "\n";
             return false;
         }
 
@@ -580,7 +574,7 @@ private:
     bool showEditor;
     StandIn standIn;
     std::function<void()> done;
-    juce::VST3PluginFormat format;
+    std::unique_ptr<hosting::PluginLoader> loader; // outlives the instance it made
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<AudioThread> audio;
     std::unique_ptr<juce::AudioProcessorEditor> editor;

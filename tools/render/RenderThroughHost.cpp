@@ -3,9 +3,10 @@
 // builds can be compared byte for byte.
 //
 // Usage: quendrel_render <plug-in bundle> <output file>
-// The bundle is a .vst3 folder; an LV2 bundle is loaded by its URI through ~/.lv2, so run the
-// tool under tools/isolated-run.sh (which the plug-in's preset library needs anyway).
+// The bundle is a .vst3 or .lv2 folder; an LV2 bundle is loaded by its URI through ~/.lv2, so
+// run the tool under tools/isolated-run.sh (which the plug-in's preset library needs anyway).
 #include "Parameters.h"
+#include "PluginLoader.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
@@ -45,26 +46,6 @@ const std::vector<std::pair<const char*, Setting>> settings{
     { "power off", { { ParamIDs::power, 0.0f } } },
 };
 
-const ParameterSpec& specOf (const char* id)
-{
-    for (const auto& spec : parameterSpecs)
-        if (juce::String (spec.id) == id)
-            return spec;
-
-    jassertfalse;
-    return parameterSpecs.front();
-}
-
-// Hosts see a parameter by its display name and set it through its normalised value.
-void setHosted (juce::AudioPluginInstance& instance, const char* id, float plainValue)
-{
-    const auto& spec = specOf (id);
-
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (100) == spec.name)
-            parameter->setValueNotifyingHost ((plainValue - spec.start) / (spec.end - spec.start));
-}
-
 // Noise from a fixed generator plus a sine, different in each channel, with peaks near full
 // scale so the curves' knees are crossed.
 void fillInput (juce::AudioBuffer<float>& buffer, juce::uint32& seed, juce::int64 position)
@@ -80,24 +61,6 @@ void fillInput (juce::AudioBuffer<float>& buffer, juce::uint32& seed, juce::int6
         }
 }
 
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& bundle, juce::String& error)
-{
-    juce::AudioPluginFormatManager formats;
-    formats.addDefaultFormats();
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-
-    for (auto* format : formats.getFormats())
-        if (format->fileMightContainThisPluginType (bundle))
-            format->findAllTypesForFile (descriptions, bundle);
-
-    if (descriptions.isEmpty())
-    {
-        error = "no plug-in in " + bundle;
-        return nullptr;
-    }
-
-    return formats.createPluginInstance (*descriptions[0], sampleRate, maximumBlockSize, error);
-}
 } // namespace
 
 int main (int argc, char** argv)
@@ -109,13 +72,15 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::String error;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    auto instance = load (cwd.getChildFile (argv[1]).getFullPathName(), error);
+    const auto bundle = cwd.getChildFile (argv[1]);
+    hosting::PluginLoader loader (bundle.hasFileExtension ("lv2") ? hosting::Format::lv2 : hosting::Format::vst3,
+                                  bundle, QUENDREL_LV2_URI);
+    auto instance = loader.load (sampleRate, maximumBlockSize);
 
     if (instance == nullptr)
     {
-        std::cerr << "quendrel_render: " << error << "\n";
+        std::cerr << "quendrel_render: " << loader.lastError << "\n";
         return 1;
     }
 
@@ -136,9 +101,9 @@ int main (int argc, char** argv)
     {
         instance->releaseResources();
         for (const auto& spec : parameterSpecs)
-            setHosted (*instance, spec.id, spec.defaultValue);
+            hosting::setHostedParameter (*instance, spec.id, spec.defaultValue);
         for (const auto& [id, value] : setting)
-            setHosted (*instance, id, value);
+            hosting::setHostedParameter (*instance, id, value);
 
         instance->setPlayConfigDetails (2, 2, sampleRate, maximumBlockSize);
         instance->prepareToPlay (sampleRate, maximumBlockSize);

@@ -5,8 +5,8 @@
 #include <memory>
 
 // Loads a built VST3 or LV2 of the plug-in through JUCE's own hosting classes, as a host
-// would. Programs that use it run under tools/isolated-run.sh, so the plug-in's preset
-// library only ever sees a temporary HOME and an empty /opt.
+// would; shared by the hosted tests, the benchmarks and the tools. Programs that use it run under
+// tools/isolated-run.sh, so the plug-in's preset library only ever sees a temporary HOME and an empty /opt.
 namespace hosting
 {
 enum class Format
@@ -39,4 +39,8 @@ bool isIsolated();
 
 // A hosted parameter by its display name; nullptr if the plug-in has none of that name.
 juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& instance, const juce::String& name);
+
+// Hosts see a parameter by its display name and set it through its normalised value: the
+// parameter with this identifier set to this plain value. False when the host does not see it.
+bool setHostedParameter (juce::AudioProcessor& instance, const char* parameterId, float plainValue);
 } // namespace hosting

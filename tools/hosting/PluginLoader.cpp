@@ -1,5 +1,7 @@
 #include "PluginLoader.h"
 
+#include "Parameters.h"
+
 namespace hosting
 {
 juce::String nameOf (Format format)
@@ -57,5 +59,16 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& instance, c
             return parameter;
 
     return nullptr;
+}
+bool setHostedParameter (juce::AudioProcessor& instance, const char* parameterId, float plainValue)
+{
+    const auto& spec = specOf (parameterId);
+    auto* parameter = parameterNamed (instance, spec.name);
+
+    if (parameter == nullptr)
+        return false;
+
+    parameter->setValueNotifyingHost (normalisedValue (spec, plainValue));
+    return true;
 }
 } // namespace hosting
