@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioThreadWatch.h"
+#include "AutomationSteps.h"
 
 #include <thread>
 
@@ -23,20 +24,8 @@ template <typename Work> audio_thread_watch::Counts onAudioThread (Work&& work)
     return audio_thread_watch::counts();
 }
 
-struct Step
-{
-    const char* id;
-    float value;
-};
-
-// Parameter changes between blocks that walk every route and stage of the chain.
-const Step steps[] = {
-    { ParamIDs::gainTube, 6.0f },    { ParamIDs::freqSolid, 11000.0f }, { ParamIDs::tubeSolo, 1.0f },
-    { ParamIDs::mix, 0.0f },         { ParamIDs::solidSolo, 1.0f },     { ParamIDs::tubeSolo, 0.0f },
-    { ParamIDs::inputSolid, 20.0f }, { ParamIDs::power, 0.0f },         { ParamIDs::power, 1.0f },
-    { ParamIDs::solidSolo, 0.0f },   { ParamIDs::master, 0.0f },        { ParamIDs::master, 3.16f },
-    { ParamIDs::trim, -10.0f },      { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
-};
+using automation_steps::Step;
+using automation_steps::steps;
 } // namespace
 
 TEST (Realtime, HooksSeeWhatTheyAreMeantToCatch)

@@ -1,4 +1,5 @@
 #include "AudioThreadWatch.h"
+#include "AutomationSteps.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
 
@@ -17,20 +18,8 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 
-struct Step
-{
-    const char* id;
-    float value;
-};
-
-// Automation between blocks that walks every route and stage of the chain.
-const Step steps[] = {
-    { ParamIDs::gainTube, 6.0f },    { ParamIDs::freqSolid, 11000.0f }, { ParamIDs::tubeSolo, 1.0f },
-    { ParamIDs::mix, 0.0f },         { ParamIDs::solidSolo, 1.0f },     { ParamIDs::tubeSolo, 0.0f },
-    { ParamIDs::inputSolid, 20.0f }, { ParamIDs::power, 0.0f },         { ParamIDs::power, 1.0f },
-    { ParamIDs::solidSolo, 0.0f },   { ParamIDs::master, 0.0f },        { ParamIDs::master, 3.16f },
-    { ParamIDs::trim, -10.0f },      { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
-};
+using automation_steps::Step;
+using automation_steps::steps;
 
 juce::File bundleOf (hosting::Format format)
 {
