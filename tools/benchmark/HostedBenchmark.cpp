@@ -2,7 +2,7 @@
 // loaded through JUCE's hosting classes, fed music-like signals that change every block
 // (pink noise at -12 dBFS RMS, white noise at full scale, a sine), at the default settings and
 // with every drive at maximum. Figures are the audio thread's CPU time per frame, the median
-// of several runs, and the real-time factor (seconds of audio per second of work).
+// of several runs spread over the whole benchmark, and the real-time factor (seconds of audio per second of work).
 //
 // Run it through tools/isolated-run.sh (make bench does). The plug-ins default to this build's
 // bundles; --vst3 and --lv2 name others, so one binary can time another build's plug-ins.
@@ -228,15 +228,15 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
-// The median over repetitions of the CPU time per frame, in nanoseconds; 0 if not run.
-double measure (Target& target, const Case& c, const Options& options)
+// One run's CPU time per frame, in nanoseconds, after a warm-up; 0 if the target cannot run
+// the case.
+double measureOnce (Target& target, const Case& c, const juce::AudioBuffer<float>& signal, const Options& options)
 {
     if (!target.prepare (c))
         return 0.0;
 
     target.applySetting (c.setting);
 
-    const auto signal = makeSignal (c.signal, c.sampleRate, c.channels);
     juce::AudioBuffer<float> buffer (c.channels, c.blockSize);
     juce::MidiBuffer midi;
     const auto blocksPerRun = static_cast<int> (options.secondsPerRun * c.sampleRate / c.blockSize);
@@ -259,19 +259,21 @@ double measure (Target& target, const Case& c, const Options& options)
     // Warm-up: the first block may allocate, and caches and predictors settle.
     runBlocks (juce::jmax (1, blocksPerRun / 10));
 
-    std::vector<double> perFrame;
-
-    for (int run = 0; run < options.repetitions; ++run)
-    {
-        const auto start = threadSeconds();
-        runBlocks (blocksPerRun);
-        const auto seconds = threadSeconds() - start;
-        perFrame.push_back (1.0e9 * seconds / (static_cast<double> (blocksPerRun) * c.blockSize));
-    }
+    const auto start = threadSeconds();
+    runBlocks (blocksPerRun);
+    const auto seconds = threadSeconds() - start;
 
     target.processor().releaseResources();
-    std::sort (perFrame.begin(), perFrame.end());
-    return perFrame[perFrame.size() / 2];
+    return 1.0e9 * seconds / (static_cast<double> (blocksPerRun) * c.blockSize);
+}
+
+double median (std::vector<double> figures)
+{
+    if (figures.empty())
+        return 0.0;
+
+    std::sort (figures.begin(), figures.end());
+    return figures[figures.size() / 2];
 }
 
 void report (const juce::String& target, const Case& c, double nanoseconds)
@@ -366,10 +368,36 @@ int main (int argc, char** argv)
               << options.secondsPerRun << " s of audio" << (options.repeatOneBlock ? ", one block repeated" : "")
               << (options.allowAvx2 ? "" : ", direct calls on the SSE2 chain") << "\n";
 
+    // Rounds over every case and target, one run each, rather than all runs of a case in a
+    // row: a burst of load from elsewhere on the machine then spoils one run of several cases,
+    // which the median drops, instead of every run of one case.
+    std::vector<juce::AudioBuffer<float>> signals;
+
     for (const auto& c : cases)
-        for (auto& target : targets)
-            if (options.only.isEmpty() || options.only == target->name())
-                report (target->name(), c, measure (*target, c, options));
+        signals.push_back (makeSignal (c.signal, c.sampleRate, c.channels));
+
+    std::vector<std::vector<std::vector<double>>> figures (cases.size(),
+                                                           std::vector<std::vector<double>> (targets.size()));
+
+    for (int round = 0; round < options.repetitions; ++round)
+        for (size_t i = 0; i < cases.size(); ++i)
+            for (size_t t = 0; t < targets.size(); ++t)
+            {
+                const auto selected = options.only.isEmpty() || options.only == targets[t]->name();
+                const auto couldNotRun = round > 0 && figures[i][t].empty();
+
+                if (!selected || couldNotRun)
+                    continue;
+
+                if (const auto nanoseconds = measureOnce (*targets[t], cases[i], signals[i], options);
+                    nanoseconds > 0.0)
+                    figures[i][t].push_back (nanoseconds);
+            }
+
+    for (size_t i = 0; i < cases.size(); ++i)
+        for (size_t t = 0; t < targets.size(); ++t)
+            if (options.only.isEmpty() || options.only == targets[t]->name())
+                report (targets[t]->name(), cases[i], median (figures[i][t]));
 
     return 0;
 }
