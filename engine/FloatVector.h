@@ -5,11 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
+// SSE2 where the compiler targets it; elsewhere (ARM processors among them) the portable
+// lanes below. Defining QUENDREL_FLOAT_VECTOR_SSE2 as 0 builds the portable lanes on x86 too,
+// so that the tests run them.
+#if !defined(QUENDREL_FLOAT_VECTOR_SSE2)
 #if defined(__SSE2__) || defined(_M_X64)
 #define QUENDREL_FLOAT_VECTOR_SSE2 1
-#include <emmintrin.h>
 #else
 #define QUENDREL_FLOAT_VECTOR_SSE2 0
+#endif
+#endif
+
+#if QUENDREL_FLOAT_VECTOR_SSE2
+#include <emmintrin.h>
 #endif
 
 // GCC and Clang can compile single functions for AVX2, chosen at run time.
@@ -31,9 +39,8 @@
 #endif
 
 // Four floats processed side by side: SSE2, the x86-64 baseline; elsewhere the same
-// operations run lane by lane. Every operation is the
-// single IEEE operation its scalar counterpart performs, so a lane computes exactly what a
-// scalar loop computes.
+// operations run lane by lane. Every operation is the single IEEE operation its scalar
+// counterpart performs, so a lane computes exactly what a scalar loop computes.
 struct Float4
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
@@ -163,7 +170,7 @@ struct Float4
     void store (float* p) const noexcept
     {
         for (int i = 0; i < 4; ++i)
-            p[i] = v[(size_t)i];
+            p[i] = v[static_cast<size_t> (i)];
     }
 
     template <typename Op> static Float4 each (Float4 a, Float4 b, Op op) noexcept
@@ -266,9 +273,18 @@ struct Float4
         return lanes (a.v[2], a.v[3], b.v[2], b.v[3]);
     }
 
+    static Float4 evenLanes (Float4 a, Float4 b) noexcept
+    {
+        return lanes (a.v[0], a.v[2], b.v[0], b.v[2]);
+    }
+    static Float4 oddLanes (Float4 a, Float4 b) noexcept
+    {
+        return lanes (a.v[1], a.v[3], b.v[1], b.v[3]);
+    }
+
     float lane (int i) const noexcept
     {
-        return v[(size_t)i];
+        return v[static_cast<size_t> (i)];
     }
 #endif
 };
