@@ -1,5 +1,7 @@
 #include "StateBlob.h"
 
+#include "Utf8.h"
+
 #include <cstring>
 #include <limits>
 
@@ -45,62 +47,6 @@ enum Marker : juce::uint8
     arrayMarker = 7,
     binaryMarker = 8
 };
-
-bool isContinuation (juce::uint8 byte) noexcept
-{
-    return (byte & 0xc0) == 0x80;
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The text never holds
-// a zero byte: the callers end it at the first one.
-bool isValidUtf8 (const juce::uint8* text, size_t numBytes) noexcept
-{
-    size_t i = 0;
-
-    while (i < numBytes)
-    {
-        const auto lead = text[i];
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        // The first continuation byte's range rules out overlong forms (after 0xe0 and 0xf0),
-        // surrogates (after 0xed) and code points above U+10FFFF (after 0xf4).
-        size_t length = 0;
-        juce::uint8 low = 0x80, high = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-            length = 2;
-        else if (lead == 0xe0)
-            length = 3, low = 0xa0;
-        else if (lead == 0xed)
-            length = 3, high = 0x9f;
-        else if (lead >= 0xe1 && lead <= 0xef)
-            length = 3;
-        else if (lead == 0xf0)
-            length = 4, low = 0x90;
-        else if (lead == 0xf4)
-            length = 4, high = 0x8f;
-        else if (lead >= 0xf1 && lead <= 0xf3)
-            length = 4;
-        else
-            return false;
-
-        if (numBytes - i < length || text[i + 1] < low || text[i + 1] > high)
-            return false;
-
-        for (size_t k = 2; k < length; ++k)
-            if (!isContinuation (text[i + k]))
-                return false;
-
-        i += length;
-    }
-
-    return true;
-}
 
 class Reader
 {
@@ -252,7 +198,7 @@ private:
 
     static bool makeText (const juce::uint8* start, size_t length, juce::String& text)
     {
-        if (!isValidUtf8 (start, length))
+        if (!velmora::isValidUtf8 (reinterpret_cast<const char*> (start), length))
             return false;
 
         text = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), static_cast<int> (length));

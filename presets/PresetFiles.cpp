@@ -1,5 +1,7 @@
 #include "PresetFiles.h"
 
+#include "Utf8.h"
+
 #if JUCE_WINDOWS
 #error "The preset library reads and writes its folders with POSIX calls"
 #endif
@@ -59,11 +61,6 @@ bool isPresetName (const char* name, size_t length)
     static constexpr char extension[] = ".preset";
     constexpr auto extensionLength = sizeof (extension) - 1;
     return length >= extensionLength && strncasecmp (name + length - extensionLength, extension, extensionLength) == 0;
-}
-
-bool isContinuation (unsigned char byte)
-{
-    return (byte & 0xc0) == 0x80;
 }
 
 bool writeAll (int descriptor, const char* data, size_t numBytes)
@@ -190,67 +187,6 @@ bool createFolders (const std::string& path)
     return ::stat (path.c_str(), &info) == 0 && S_ISDIR (info.st_mode);
 }
 } // namespace
-
-bool isValidUtf8 (const char* text, size_t numBytes)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-    size_t i = 0;
-
-    while (i < numBytes)
-    {
-        const auto lead = bytes[i];
-
-        if (lead == 0)
-            return false;
-
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        // The range of the second byte is what rules out overlong forms, surrogates and code
-        // points past U+10FFFF.
-        int continuations;
-        unsigned char low = 0x80, high = 0xbf;
-
-        if (lead >= 0xc2 && lead <= 0xdf)
-            continuations = 1;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            continuations = 2;
-            low = lead == 0xe0 ? 0xa0 : 0x80;
-            high = lead == 0xed ? 0x9f : 0xbf;
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            continuations = 3;
-            low = lead == 0xf0 ? 0x90 : 0x80;
-            high = lead == 0xf4 ? 0x8f : 0xbf;
-        }
-        else
-            return false;
-
-        if (numBytes - i <= static_cast<size_t> (continuations))
-            return false;
-
-        if (bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-
-        for (int k = 2; k <= continuations; ++k)
-            if (!isContinuation (bytes[i + static_cast<size_t> (k)]))
-                return false;
-
-        i += static_cast<size_t> (continuations) + 1;
-    }
-
-    return true;
-}
-
-bool isValidUtf8 (const juce::String& text)
-{
-    return isValidUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
-}
 
 std::optional<FolderListing> listFolder (const juce::String& folderPath)
 {

@@ -28,10 +28,6 @@ inline constexpr int deepestFolderLevel = 32;
 // scan walk the whole disk at every start.
 inline constexpr int largestFolderCount = 10000;
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF, no NUL.
-bool isValidUtf8 (const char* text, size_t numBytes);
-bool isValidUtf8 (const juce::String& text);
-
 // Device and inode: the same folder reached through a link or a bind mount has the same
 // identity whatever its path says.
 using FolderIdentity = std::pair<dev_t, ino_t>;

@@ -2,6 +2,7 @@
 
 #include "PresetFiles.h"
 #include "PresetFolders.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <climits>
@@ -128,7 +129,7 @@ private:
 
 bool isUsablePresetName (const juce::String& name)
 {
-    return name.isNotEmpty() && !name.containsChar ('/') && PresetFiles::isValidUtf8 (name);
+    return name.isNotEmpty() && !name.containsChar ('/') && isValidUtf8 (name);
 }
 
 // The file a save writes for a typed name: the name as typed plus the extension. A name with a

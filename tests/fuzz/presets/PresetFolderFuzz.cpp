@@ -1,6 +1,7 @@
 #include "Parameters.h"
 #include "PresetFiles.h"
 #include "ScratchProcessor.h"
+#include "Utf8.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -42,7 +43,7 @@ std::string rawPath (const juce::File& file)
 
 bool isText (const std::string& bytes)
 {
-    return velmora::PresetFiles::isValidUtf8 (bytes.data(), bytes.size());
+    return velmora::isValidUtf8 (bytes.data(), bytes.size());
 }
 
 juce::String text (const std::string& bytes)
