@@ -37,15 +37,16 @@ void Filters::renew (Coefficients& coefficients, const BandParameters& band, int
     coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (
         sampleRate, designFrequency (frequency, sampleRate), q, gain);
 
+    // JUCE keeps b0, b1, b2, a1, a2 in this order once normalised by a0.
     const auto* raw = coefficients.getRawCoefficients();
-    alignas (16) float values[5][4];
+    Float4* const vectors[] = { &lanes.b0, &lanes.b1, &lanes.b2, &lanes.a1, &lanes.a2 };
 
-    for (auto* vector : { &lanes.b0, &lanes.b1, &lanes.b2, &lanes.a1, &lanes.a2 })
+    for (size_t index = 0; index < std::size (vectors); ++index)
     {
-        const auto index = vector - &lanes.b0;
-        vector->store (values[index]);
-        values[index][firstLane] = values[index][firstLane + 1] = raw[index];
-        *vector = Float4::load (values[index]);
+        float values[4];
+        vectors[index]->store (values);
+        values[firstLane] = values[firstLane + 1] = raw[index];
+        *vectors[index] = Float4::load (values);
     }
 }
 
