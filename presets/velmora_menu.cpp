@@ -246,7 +246,7 @@ void Menu::loadPresets()
 
 void Menu::savePresets()
 {
-    getDirectory (DirectoryType::applicationData);
+    // replaceFile makes the folder when it is missing.
     const auto index = PresetFolders{ applicationDirectory, userPresetDirectory }.index();
 
     if (!presetTree.isValid() || index == juce::File())

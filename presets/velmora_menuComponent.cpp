@@ -507,15 +507,11 @@ void MenuComponent::chooseFile (const BarDesktop::FileRequest& request, std::fun
     environment.desktop->launch (*fileChooser, request, std::move (chosen));
 }
 
+// The library changes nothing (tree, current preset, slots, settings) when a save fails.
 void MenuComponent::saveAs (const juce::File& file)
 {
-    // A save that fails leaves the comparison slot as it was, like the tree and the settings.
-    auto& activeSlot = menu.activeSlot == 0 ? menu.slotA : menu.slotB;
-    const auto slotBefore = activeSlot;
-
     if (!menu.saveCurrentPresetAs (file))
     {
-        activeSlot = slotBefore;
         environment.desktop->tell ("Save preset",
                                    "The preset \"" + file.getFileNameWithoutExtension() + "\" could not be saved.");
     }
