@@ -25,38 +25,38 @@ struct ButtonRow
     const char* highlightPicture; // orange
 };
 
-// In the bar's button order: the index is the button's place in the bar's list.
-inline const std::array<ButtonRow, 13> buttons{ {
-    { "power", ButtonKind::toggle, { 20, 28, 46, 46 }, "bar_power_normal.png", "bar_power_highlight.png" },
-    { "site", ButtonKind::push, { 102, 28, 46, 46 }, "bar_site_normal.png", "bar_site_highlight.png" },
-    { "info", ButtonKind::push, { 158, 25, 45, 45 }, "bar_info_normal.png", "bar_info_highlight.png" },
-    { "manuals", ButtonKind::push, { 210, 25, 56, 56 }, "bar_manuals_normal.png", "bar_manuals_highlight.png" },
-    { "load", ButtonKind::push, { 620, 26, 44, 44 }, "bar_load_normal.png", "bar_load_highlight.png" },
-    { "menu", ButtonKind::push, { 710, 26, 44, 44 }, "bar_menu_normal.png", "bar_menu_highlight.png" },
-    { "previous", ButtonKind::push, { 795, 29, 40, 40 }, "bar_previous_normal.png", "bar_previous_highlight.png" },
-    { "next", ButtonKind::push, { 1490, 29, 40, 40 }, "bar_next_normal.png", "bar_next_highlight.png" },
-    { "save", ButtonKind::push, { 1578, 29, 40, 40 }, "bar_save_normal.png", "bar_save_highlight.png" },
-    { "delete", ButtonKind::push, { 1667, 26, 44, 44 }, "bar_delete_normal.png", "bar_delete_highlight.png" },
-    { "slotA", ButtonKind::toggle, { 1755, 32, 35, 35 }, "bar_slot_a_normal.png", "bar_slot_a_highlight.png" },
-    { "copy", ButtonKind::push, { 1810, 30, 35, 35 }, "bar_copy_normal.png", "bar_copy_highlight.png" },
-    { "slotB", ButtonKind::toggle, { 1865, 32, 35, 35 }, "bar_slot_b_normal.png", "bar_slot_b_highlight.png" },
-} };
+// The bar's buttons, one row each, in the bar's order: the enumerator naming the button's
+// place in the bar's list, its component ID, its kind, its bounds (x, y, w, h) and its two
+// pictures, the grey or black one and the orange one. Adding a button is one row here.
+// clang-format off
+#define QUENDREL_BAR_BUTTONS(ROW)                                                                                       \
+    ROW (powerButton,    "power",    toggle, 20,   28, 46, 46, "bar_power_normal.png",    "bar_power_highlight.png")    \
+    ROW (siteButton,     "site",     push,   102,  28, 46, 46, "bar_site_normal.png",     "bar_site_highlight.png")     \
+    ROW (infoButton,     "info",     push,   158,  25, 45, 45, "bar_info_normal.png",     "bar_info_highlight.png")     \
+    ROW (manualsButton,  "manuals",  push,   210,  25, 56, 56, "bar_manuals_normal.png",  "bar_manuals_highlight.png")  \
+    ROW (loadButton,     "load",     push,   620,  26, 44, 44, "bar_load_normal.png",     "bar_load_highlight.png")     \
+    ROW (menuButton,     "menu",     push,   710,  26, 44, 44, "bar_menu_normal.png",     "bar_menu_highlight.png")     \
+    ROW (previousButton, "previous", push,   795,  29, 40, 40, "bar_previous_normal.png", "bar_previous_highlight.png") \
+    ROW (nextButton,     "next",     push,   1490, 29, 40, 40, "bar_next_normal.png",     "bar_next_highlight.png")     \
+    ROW (saveButton,     "save",     push,   1578, 29, 40, 40, "bar_save_normal.png",     "bar_save_highlight.png")     \
+    ROW (deleteButton,   "delete",   push,   1667, 26, 44, 44, "bar_delete_normal.png",   "bar_delete_highlight.png")   \
+    ROW (slotAButton,    "slotA",    toggle, 1755, 32, 35, 35, "bar_slot_a_normal.png",   "bar_slot_a_highlight.png")   \
+    ROW (copyButton,     "copy",     push,   1810, 30, 35, 35, "bar_copy_normal.png",     "bar_copy_highlight.png")     \
+    ROW (slotBButton,    "slotB",    toggle, 1865, 32, 35, 35, "bar_slot_b_normal.png",   "bar_slot_b_highlight.png")
+// clang-format on
 
 enum ButtonIndex
 {
-    powerButton,
-    siteButton,
-    infoButton,
-    manualsButton,
-    loadButton,
-    menuButton,
-    previousButton,
-    nextButton,
-    saveButton,
-    deleteButton,
-    slotAButton,
-    copyButton,
-    slotBButton
+#define QUENDREL_BAR_BUTTON_ENUMERATOR(index, ...) index,
+    QUENDREL_BAR_BUTTONS (QUENDREL_BAR_BUTTON_ENUMERATOR)
+#undef QUENDREL_BAR_BUTTON_ENUMERATOR
+};
+
+inline const std::array buttons{
+#define QUENDREL_BAR_BUTTON_ROW(index, name, kind, x, y, w, h, normal, highlight)                                      \
+    ButtonRow{ name, ButtonKind::kind, { x, y, w, h }, normal, highlight },
+    QUENDREL_BAR_BUTTONS (QUENDREL_BAR_BUTTON_ROW)
+#undef QUENDREL_BAR_BUTTON_ROW
 };
 
 inline const juce::Rectangle<int> nameLabelBounds{ 856, 31, 608, 40 };
@@ -76,4 +76,8 @@ inline constexpr Span nameField{ 848, 1478 };
 inline constexpr const char* infoCardPicture = "info_card.png";
 inline constexpr float infoCardScale = 0.4f;
 inline constexpr juce::Point<int> versionPosition{ 693, 54 };
+// The version's box there. At 0.025 of the window's height the default sans-serif face makes
+// "1.2.1" about 70 pixels wide: a 50-pixel box would show "1..." instead.
+inline constexpr int versionWidth = 120;
+inline constexpr int versionHeight = 50;
 } // namespace PresetBarLayout

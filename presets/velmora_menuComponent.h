@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetBarLayout.h"
 #include "velmora_label.h"
 #include "velmora_menu.h"
 
@@ -118,10 +119,8 @@ public:
     void closeButtonPressed() override;
     void paintOverChildren (juce::Graphics& g) override;
 
-    // The version's box. At 0.025 of the window's height the default sans-serif face makes
-    // "1.2.1" about 70 pixels wide: a 50-pixel box would show "1..." instead.
-    static constexpr int versionWidth = 120;
-    static constexpr int versionHeight = 50;
+    static constexpr int versionWidth = PresetBarLayout::versionWidth;
+    static constexpr int versionHeight = PresetBarLayout::versionHeight;
 
     std::function<void()> windowCloseButtonPressed = [] {};
     juce::Point<int> versionPosition;

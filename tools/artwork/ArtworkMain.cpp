@@ -113,8 +113,9 @@ juce::Image composeInfoWindow (const juce::Image& card)
 
     g.setColour (juce::Colours::lightgrey);
     g.setFont (juce::Font (static_cast<float> (juce::roundToInt (0.025f * static_cast<float> (h)))));
-    g.drawText ("1.2.1",
-                juce::Rectangle<int> (PresetBarLayout::versionPosition.x, PresetBarLayout::versionPosition.y, 50, 50),
+    g.drawText (QUENDREL_VERSION_STRING,
+                juce::Rectangle<int> (PresetBarLayout::versionPosition.x, PresetBarLayout::versionPosition.y,
+                                      PresetBarLayout::versionWidth, PresetBarLayout::versionHeight),
                 juce::Justification::centredLeft, true);
     return window;
 }

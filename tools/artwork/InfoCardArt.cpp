@@ -23,15 +23,14 @@ float cardWidth()
     return static_cast<float> (infoCardImage.width);
 }
 
-// The window draws the version into a 50 x 50 box at its version position, in its own pixels.
+// The box the window draws the version into, in the card's pixels.
 juce::Rectangle<float> versionBox()
 {
-    constexpr float windowBoxSize = 50.0f;
-    const auto scale = PresetBarLayout::infoCardScale;
     return juce::Rectangle<float> (static_cast<float> (PresetBarLayout::versionPosition.x),
-                                   static_cast<float> (PresetBarLayout::versionPosition.y), windowBoxSize,
-                                   windowBoxSize) /
-           scale;
+                                   static_cast<float> (PresetBarLayout::versionPosition.y),
+                                   static_cast<float> (PresetBarLayout::versionWidth),
+                                   static_cast<float> (PresetBarLayout::versionHeight)) /
+           PresetBarLayout::infoCardScale;
 }
 
 void printText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Point<float> centre,
