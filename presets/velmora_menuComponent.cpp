@@ -1,11 +1,11 @@
 #include "velmora_menuComponent.h"
 
 #include "ClippedPaintCache.h"
+#include "EmbeddedFiles.h"
 #include "PluginProcessor.h"
 #include "PresetBarLayout.h"
 #include "QuendrelAssets.h"
 
-#include <cstring>
 #include <curl/curl.h>
 #include <string>
 
@@ -20,17 +20,8 @@ const juce::Identifier nameProperty ("name");
 // The embedded picture that was made from this file of assets/.
 juce::Image embeddedPicture (const char* fileName)
 {
-    for (int i = 0; i < QuendrelAssets::namedResourceListSize; ++i)
-    {
-        if (std::strcmp (QuendrelAssets::originalFilenames[i], fileName) == 0)
-        {
-            int size = 0;
-            const auto* data = QuendrelAssets::getNamedResource (QuendrelAssets::namedResourceList[i], size);
-            return juce::ImageCache::getFromMemory (data, size);
-        }
-    }
-
-    return {};
+    const auto bytes = EmbeddedFiles::find (fileName);
+    return bytes.data != nullptr ? juce::ImageCache::getFromMemory (bytes.data, bytes.size) : juce::Image();
 }
 
 juce::String platformSegment()

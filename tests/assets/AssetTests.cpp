@@ -1,4 +1,4 @@
-#include "QuendrelAssets.h"
+#include "DecodedAssets.h"
 #include "QuendrelImageTable.h"
 
 #include <gtest/gtest.h>
@@ -7,40 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <optional>
 
 namespace
 {
-struct Embedded
-{
-    const char* data = nullptr;
-    int size = 0;
-};
+using asset_testing::decode;
+using asset_testing::luminance;
 
-std::optional<Embedded> embedded (const juce::String& file)
-{
-    for (int i = 0; i < QuendrelAssets::namedResourceListSize; ++i)
-    {
-        const auto* name = QuendrelAssets::namedResourceList[i];
-        if (file == QuendrelAssets::getNamedResourceOriginalFilename (name))
-        {
-            Embedded result;
-            result.data = QuendrelAssets::getNamedResource (name, result.size);
-            return result;
-        }
-    }
-    return std::nullopt;
-}
-
-juce::Image decode (const juce::String& file)
-{
-    const auto bytes = embedded (file);
-    if (!bytes.has_value())
-        return {};
-    return juce::ImageFileFormat::loadFrom (bytes->data, static_cast<size_t> (bytes->size));
-}
-
-bool startsWith (const Embedded& bytes, std::initializer_list<unsigned char> signature)
+bool startsWith (const EmbeddedFiles::Bytes& bytes, std::initializer_list<unsigned char> signature)
 {
     if (bytes.size < static_cast<int> (signature.size()))
         return false;
@@ -59,13 +32,13 @@ TEST (EmbeddedImages, EachHasTheKindAndPixelSizeOfTheTable)
     for (const auto& row : QuendrelImages::all)
     {
         SCOPED_TRACE (row.file);
-        const auto bytes = embedded (row.file);
-        ASSERT_TRUE (bytes.has_value());
+        const auto bytes = EmbeddedFiles::find (row.file);
+        ASSERT_NE (bytes.data, nullptr);
 
         if (row.kind != Kind::jpeg)
-            EXPECT_TRUE (startsWith (*bytes, { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' }));
+            EXPECT_TRUE (startsWith (bytes, { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' }));
         else
-            EXPECT_TRUE (startsWith (*bytes, { 0xff, 0xd8, 0xff }));
+            EXPECT_TRUE (startsWith (bytes, { 0xff, 0xd8, 0xff }));
 
         const auto image = decode (row.file);
         ASSERT_TRUE (image.isValid());
@@ -82,11 +55,6 @@ TEST (EmbeddedImages, EachHasTheKindAndPixelSizeOfTheTable)
             EXPECT_GT (seeThrough, 0);
         }
     }
-}
-
-float luminance (juce::Colour c)
-{
-    return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
 }
 
 TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)

@@ -1,5 +1,5 @@
+#include "DecodedAssets.h"
 #include "PresetBarLayout.h"
-#include "QuendrelAssets.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -12,25 +12,8 @@
 // button's bounds. The numbers are the bar's listed ones, in full-size pixels.
 namespace
 {
-juce::Image decode (const juce::String& file)
-{
-    for (int i = 0; i < QuendrelAssets::namedResourceListSize; ++i)
-    {
-        const auto* name = QuendrelAssets::namedResourceList[i];
-        if (file == QuendrelAssets::getNamedResourceOriginalFilename (name))
-        {
-            int size = 0;
-            const auto* data = QuendrelAssets::getNamedResource (name, size);
-            return juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size));
-        }
-    }
-    return {};
-}
-
-float luminance (juce::Colour c)
-{
-    return 0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue();
-}
+using asset_testing::decode;
+using asset_testing::luminance;
 
 enum class Ink
 {
