@@ -18,8 +18,7 @@ using hosting::Format;
 
 std::unique_ptr<hosting::PluginLoader> makeHost (Format format)
 {
-    return std::make_unique<hosting::PluginLoader> (
-        format, juce::File (format == Format::vst3 ? QUENDREL_VST3_BUNDLE : QUENDREL_LV2_BUNDLE), QUENDREL_LV2_URI);
+    return std::make_unique<hosting::PluginLoader> (format, hosting::builtBundle (format));
 }
 
 float normalised (const char* id, float plainValue)
@@ -79,7 +78,7 @@ class HostedPlugin : public ::testing::TestWithParam<Format>
 protected:
     void SetUp() override
     {
-        ASSERT_NE (std::getenv ("QUENDREL_ISOLATED"), nullptr) << "run this program through tools/isolated-run.sh";
+        ASSERT_TRUE (hosting::isIsolated()) << "run this program through tools/isolated-run.sh";
         host = makeHost (GetParam());
         instance = host->load (sampleRate, blockSize);
         ASSERT_NE (instance, nullptr) << hosting::nameOf (GetParam()) << ": " << host->lastError;
@@ -111,7 +110,7 @@ TEST_P (HostedPlugin, ShowsTheSixteenParametersWithTheirNamesAndDefaults)
 // VST3 hosts list parameters by index: ours come first, in host order.
 TEST (HostOrder, Vst3ListsTheParametersInHostOrder)
 {
-    ASSERT_NE (std::getenv ("QUENDREL_ISOLATED"), nullptr) << "run this program through tools/isolated-run.sh";
+    ASSERT_TRUE (hosting::isIsolated()) << "run this program through tools/isolated-run.sh";
     const auto host = makeHost (Format::vst3);
     auto instance = host->load (sampleRate, blockSize);
     ASSERT_NE (instance, nullptr) << host->lastError;

@@ -112,7 +112,7 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    hosting::PluginLoader loader (hosting::Format::vst3, juce::File (QUENDREL_VST3_BUNDLE), QUENDREL_LV2_URI);
+    hosting::PluginLoader loader (hosting::Format::vst3, hosting::builtBundle (hosting::Format::vst3));
     auto instance = loader.load (sampleRate, maximumBlockSize);
 
     if (instance == nullptr)

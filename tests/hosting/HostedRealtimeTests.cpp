@@ -20,11 +20,6 @@ constexpr int blockSize = 512;
 
 using automation_steps::Step;
 using automation_steps::steps;
-
-juce::File bundleOf (hosting::Format format)
-{
-    return juce::File (format == hosting::Format::vst3 ? QUENDREL_VST3_BUNDLE : QUENDREL_LV2_BUNDLE);
-}
 } // namespace
 
 class HostedAudioThread : public ::testing::TestWithParam<hosting::Format>
@@ -34,7 +29,7 @@ class HostedAudioThread : public ::testing::TestWithParam<hosting::Format>
 TEST_P (HostedAudioThread, MakesNoAllocationLockOrInputOutputAfterTheFirstBlock)
 {
     ASSERT_TRUE (hosting::isIsolated()) << "run this program through tools/isolated-run.sh";
-    hosting::PluginLoader loader (GetParam(), bundleOf (GetParam()), QUENDREL_LV2_URI);
+    hosting::PluginLoader loader (GetParam(), hosting::builtBundle (GetParam()));
     auto instance = loader.load (sampleRate, blockSize);
     ASSERT_NE (instance, nullptr) << loader.lastError;
 

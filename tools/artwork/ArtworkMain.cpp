@@ -20,15 +20,15 @@ bool write (const juce::Image& image, const juce::File& file)
     if (!out.openedOk())
         return false;
 
-    if (file.hasFileExtension ("jpg"))
-    {
-        juce::JPEGImageFormat jpeg;
-        jpeg.setQuality (0.9f);
-        return jpeg.writeImageToStream (image, out);
-    }
-
+    juce::JPEGImageFormat jpeg;
+    jpeg.setQuality (0.9f);
     juce::PNGImageFormat png;
-    return png.writeImageToStream (image, out);
+    const auto encoded =
+        file.hasFileExtension ("jpg") ? jpeg.writeImageToStream (image, out) : png.writeImageToStream (image, out);
+
+    // A failed write shows only once the stream has flushed.
+    out.flush();
+    return encoded && out.getStatus().wasOk();
 }
 
 struct Controls

@@ -556,7 +556,10 @@ private:
         juce::FileOutputStream stream (file);
         juce::PNGImageFormat png;
 
-        if (image.isValid() && stream.openedOk() && png.writeImageToStream (image, stream))
+        const auto written = image.isValid() && stream.openedOk() && png.writeImageToStream (image, stream);
+        stream.flush(); // a failed write shows only once the stream has flushed
+
+        if (written && stream.getStatus().wasOk())
             std::cout << "  the window as shown: " << file.getFullPathName() << "\n";
         else
             std::cout << "  cannot write " << file.getFullPathName() << "\n";
@@ -619,7 +622,7 @@ public:
                 bundle = argument;
         }
 
-        if (std::getenv ("QUENDREL_ISOLATED") == nullptr)
+        if (!hosting::isIsolated())
             return fail ("run this program through tools/isolated-run.sh");
 
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)

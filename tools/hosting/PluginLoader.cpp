@@ -11,6 +11,12 @@ juce::String nameOf (Format format)
 
 PluginLoader::PluginLoader (Format format, const juce::File& bundle, const juce::String& lv2Uri)
 {
+    if (!isIsolated())
+    {
+        lastError = "run this program through tools/isolated-run.sh";
+        return;
+    }
+
     if (format == Format::vst3)
     {
         pluginFormat = std::make_unique<juce::VST3PluginFormat>();
@@ -35,6 +41,9 @@ PluginLoader::PluginLoader (Format format, const juce::File& bundle, const juce:
 
 std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (double sampleRate, int blockSize)
 {
+    if (pluginFormat == nullptr)
+        return nullptr;
+
     juce::OwnedArray<juce::PluginDescription> descriptions;
     pluginFormat->findAllTypesForFile (descriptions, identifier);
 
@@ -50,6 +59,11 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (double sampleRate
 bool isIsolated()
 {
     return std::getenv ("QUENDREL_ISOLATED") != nullptr;
+}
+
+juce::File builtBundle (Format format)
+{
+    return juce::File (format == Format::vst3 ? QUENDREL_VST3_BUNDLE : QUENDREL_LV2_BUNDLE);
 }
 
 juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& instance, const juce::String& name)

@@ -22,7 +22,9 @@ class PluginLoader
 public:
     // bundle: the .vst3 or .lv2 folder. JUCE's LV2 host finds bundles only in ~/.lv2 and the
     // system folders, so an LV2 bundle is linked into ~/.lv2 first and found by its URI.
-    PluginLoader (Format format, const juce::File& bundle, const juce::String& lv2Uri);
+    // Outside tools/isolated-run.sh it does nothing and loads nothing: the plug-in would make its
+    // preset folders in the real ones, and the link would land in the user's own ~/.lv2.
+    PluginLoader (Format format, const juce::File& bundle, const juce::String& lv2Uri = QUENDREL_LV2_URI);
 
     // Returns nullptr and sets lastError when the plug-in cannot be loaded.
     std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize);
@@ -36,6 +38,9 @@ private:
 
 // True when the program runs under tools/isolated-run.sh.
 bool isIsolated();
+
+// The bundle this build made in the format.
+juce::File builtBundle (Format format);
 
 // A hosted parameter by its display name; nullptr if the plug-in has none of that name.
 juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& instance, const juce::String& name);

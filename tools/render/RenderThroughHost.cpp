@@ -61,6 +61,11 @@ void fillInput (juce::AudioBuffer<float>& buffer, juce::uint32& seed, juce::int6
         }
 }
 
+int fail (const juce::String& why)
+{
+    std::cerr << "quendrel_render: " << why << "\n";
+    return 1;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -75,21 +80,18 @@ int main (int argc, char** argv)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto bundle = cwd.getChildFile (argv[1]);
     hosting::PluginLoader loader (bundle.hasFileExtension ("lv2") ? hosting::Format::lv2 : hosting::Format::vst3,
-                                  bundle, QUENDREL_LV2_URI);
+                                  bundle);
     auto instance = loader.load (sampleRate, maximumBlockSize);
 
     if (instance == nullptr)
-    {
-        std::cerr << "quendrel_render: " << loader.lastError << "\n";
-        return 1;
-    }
+        return fail (loader.lastError);
 
     const auto outputFile = cwd.getChildFile (argv[2]);
     outputFile.deleteFile();
     juce::FileOutputStream output (outputFile);
 
     if (!output.openedOk())
-        return 1;
+        return fail ("cannot write " + outputFile.getFullPathName());
 
     // Block sizes as hosts mix them, none above the prepared maximum.
     const int blockSizes[]{ 512, 37, 128, 1, 300, 512 };
@@ -100,10 +102,14 @@ int main (int argc, char** argv)
     for (const auto& [name, setting] : settings)
     {
         instance->releaseResources();
+        // A setting the plug-in does not take would render the defaults under its name.
         for (const auto& spec : parameterSpecs)
-            hosting::setHostedParameter (*instance, spec.id, spec.defaultValue);
+            if (!hosting::setHostedParameter (*instance, spec.id, spec.defaultValue))
+                return fail (juce::String ("the plug-in has no parameter ") + spec.id);
+
         for (const auto& [id, value] : setting)
-            hosting::setHostedParameter (*instance, id, value);
+            if (!hosting::setHostedParameter (*instance, id, value))
+                return fail (juce::String ("the plug-in has no parameter ") + id);
 
         instance->setPlayConfigDetails (2, 2, sampleRate, maximumBlockSize);
         instance->prepareToPlay (sampleRate, maximumBlockSize);
@@ -123,5 +129,14 @@ int main (int argc, char** argv)
     }
 
     instance->releaseResources();
-    return output.getStatus().wasOk() ? 0 : 1;
+
+    // The stream reports a failed write only once it has flushed: a short file must not pass
+    // for a complete rendering.
+    const auto written = output.getPosition();
+    output.flush();
+
+    if (output.getStatus().failed() || outputFile.getSize() != written)
+        return fail ("could not write " + outputFile.getFullPathName());
+
+    return 0;
 }

@@ -45,7 +45,13 @@ bool writePng (const juce::Image& image, const juce::File& file)
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream);
+
+    if (!stream.openedOk() || !png.writeImageToStream (image, stream))
+        return false;
+
+    // A failed write shows only once the stream has flushed.
+    stream.flush();
+    return stream.getStatus().wasOk();
 }
 
 void setParameter (PluginAudioProcessor& processor, const char* parameterId, float plainValue)
