@@ -15,18 +15,18 @@ install_bundle() {
     echo "Installed $destination_folder/$(basename "$source")"
 }
 
-install_bundle "$artefacts/VST3/Quendrel.vst3" "$HOME/.vst3"
-install_bundle "$artefacts/LV2/Quendrel.lv2" "$HOME/.lv2"
-
 # The embedded display font's licence must go wherever the font goes: the build puts it into
-# each bundle; refuse to leave a bundle installed without it.
-for licence in "$HOME/.vst3/Quendrel.vst3/Contents/Resources/licenses/fonts-dseg.txt" \
-               "$HOME/.lv2/Quendrel.lv2/licenses/fonts-dseg.txt"; do
+# each bundle; refuse to install a bundle without it.
+for licence in "$artefacts/VST3/Quendrel.vst3/Contents/Resources/licenses/fonts-dseg.txt" \
+               "$artefacts/LV2/Quendrel.lv2/licenses/fonts-dseg.txt"; do
     if ! grep -q "OFL-1.1" "$licence" 2>/dev/null; then
-        echo "The installed bundle lacks the display font's licence: $licence (rebuild)" >&2
+        echo "The built bundle lacks the display font's licence: $licence (rebuild)" >&2
         exit 1
     fi
 done
+
+install_bundle "$artefacts/VST3/Quendrel.vst3" "$HOME/.vst3"
+install_bundle "$artefacts/LV2/Quendrel.lv2" "$HOME/.lv2"
 echo "Installed the display font's licence (SIL Open Font License) with each bundle"
 
 # Every user's plug-in finds the factory and artist presets in the common application-data

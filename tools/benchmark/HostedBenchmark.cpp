@@ -164,8 +164,6 @@ public:
     {
     }
 
-    ~DirectTarget() override { instance.reset(); }
-
     juce::String name() const override { return "direct"; }
 
     bool prepare (const Case& c) override
