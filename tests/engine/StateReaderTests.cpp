@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P (
                           .block();
                   } },
         // var calls two doubles equal when they differ by less than epsilon, and then JUCE keeps
-        // the first. Two empty binary values were the fuzzer's first find: JUCE compares them
-        // with memcmp on null pointers.
+        // the first. Two empty binary values under one name make JUCE compare them with memcmp
+        // on null pointers.
         BlobCase{ "RepeatedNameWithANearlyEqualOrEmptyValue",
                   []
                   {
@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P (
                           .count (0)
                           .block();
                   } },
-        // The fuzzer's second find: setting the name again compares text with a NaN, and JUCE
-        // turns the NaN into text through a cast to int.
+        // Setting a name again compares the earlier text with a NaN, and JUCE turns the NaN into
+        // text through a cast to int.
         BlobCase{ "RepeatedNameComparesTextWithNaN",
                   []
                   {

@@ -504,11 +504,15 @@ TEST_F (State, SavingWhileAnotherThreadRestoresWritesWholeBlobs)
             }
         });
 
+    // EXPECT and break rather than ASSERT: returning here would leave the writer running.
     for (int i = 0; i < 2000; ++i)
     {
         const auto blob = stateOf (*processor);
         const auto tree = StateBlob::read (blob.getData(), blob.getSize());
-        ASSERT_EQ (tree.getNumChildren(), 16);
+        EXPECT_EQ (tree.getNumChildren(), 16);
+
+        if (tree.getNumChildren() != 16)
+            break;
     }
 
     stop = true;

@@ -74,6 +74,8 @@ Watching::~Watching()
 
 void countOnlyFrom (const char* moduleName)
 {
+    // The first backtrace loads the unwinder, which allocates: done here, before anything is
+    // watched, rather than inside the first watched call.
     void* frames[4];
     backtrace (frames, 4);
     attributedModule = moduleName;

@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iostream>
@@ -26,7 +27,8 @@ constexpr double defaultAudioHours = 1.0;
 // Every gain of the chain at its largest (curves below 1, a +10 dB bell ringing, the fixed
 // make-up gain, a master of 3.16) stays well below this.
 constexpr float outputBound = 64.0f;
-// Growth of the resident memory from the end of the first minute of audio to the end.
+// Growth of the resident memory from the end of the first minute of audio (the first tenth of
+// a shorter run) to the end.
 constexpr double allowedGrowthMegabytes = 4.0;
 
 double residentMegabytes (const char* field)
@@ -134,7 +136,8 @@ int main (int argc, char** argv)
             parameters.push_back (parameter);
 
     const auto totalFrames = static_cast<long long> (audioHours * 3600.0 * sampleRate);
-    const auto growthMarkFrames = static_cast<long long> (60.0 * sampleRate);
+    // Growth is measured from the first minute of audio, or from the first tenth of a shorter run.
+    const auto growthMarkFrames = std::min (static_cast<long long> (60.0 * sampleRate), totalFrames / 10);
     AudioResults results;
     std::atomic<bool> audioDone{ false };
     const auto started = juce::Time::getMillisecondCounterHiRes();
@@ -286,8 +289,8 @@ int main (int argc, char** argv)
               << results.outOfBounds << " beyond " << outputBound << "\n"
               << "audio thread, in the plug-in after the first block: " << counts.allocations << " allocations, "
               << counts.locks << " locks, " << counts.inputOutput << " reads or writes\n"
-              << "memory: peak " << residentMegabytes ("VmHWM:") << " MB, growth " << growth
-              << " MB after the first minute of audio" << std::endl;
+              << "memory: peak " << residentMegabytes ("VmHWM:") << " MB, growth " << growth << " MB after the first "
+              << static_cast<double> (growthMarkFrames) / sampleRate << " s of audio" << std::endl;
 
     const auto failed = results.nonFinite > 0 || results.outOfBounds > 0 || counts.allocations > 0 ||
                         counts.inputOutput > 0 || growth > allowedGrowthMegabytes;

@@ -96,7 +96,7 @@ TEST_F (InfoAndLinks, TheBarsDestructionDestroysTheWindow)
 TEST (InfoWindow, IgnoresItsCloseButtonUntilGivenAnAction)
 {
     velmora::InfoWindow window ("Info", juce::Colours::black, juce::DocumentWindow::closeButton, false);
-    window.closeButtonPressed();
+    EXPECT_NO_THROW (window.closeButtonPressed());
     EXPECT_EQ (window.versionPosition, juce::Point<int> (0, 0));
 }
 

@@ -267,9 +267,9 @@ TEST_F (PresetMenuLifetime, AMenuItemChosenAfterTheBarClosedDoesNothing)
     desktop->popups.clear();
     bar.reset();
 
-    for (juce::PopupMenu::MenuItemIterator it (popup, true); it.next();)
-        if (it.getItem().text == "01. Acoustic")
-            it.getItem().action();
+    const auto* item = findItem (popup, "01. Acoustic");
+    ASSERT_NE (item, nullptr);
+    item->action();
 
     EXPECT_EQ (menu().currentPreset, menu().getDefaultTree());
 }

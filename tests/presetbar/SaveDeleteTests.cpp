@@ -156,8 +156,7 @@ TEST_F (SaveAndDelete, ACancelledSaveDoesNothing)
 }
 
 // A save from outside the User folder goes into the User folder, whatever the factory file's
-// name looks like, and never writes a factory file. The library's save still rewrites the
-// factory file here; enable this once its save procedure keeps to the User folder.
+// name looks like, and never writes a factory file.
 TEST_F (SaveAndDelete, SavingFromAFactoryPresetNeverWritesAFactoryFile)
 {
     current ("Factory/Drums/808.preset");
@@ -205,9 +204,10 @@ TEST_F (SaveAndDelete, AFailedSaveTellsTheUserAndChangesNothing)
 TEST_F (SaveAndDelete, RenamingInTheDisplayPreparesTheNewName)
 {
     current ("User/Mine.preset");
+    const auto before = snapshot();
     bar->labelNameChange (0, "Bright");
     EXPECT_EQ (menu().pendingPreset["name"].toString(), "Bright");
-    EXPECT_EQ (snapshot().user, presetFilesBelow (userFolder()));
+    EXPECT_EQ (snapshot().user, before.user) << "renaming alone writes no file";
 }
 
 TEST_F (SaveAndDelete, DeletingAUserPresetAsksFirstThenRemovesItsFile)

@@ -18,7 +18,8 @@ public:
 
     const juce::File& get() const noexcept { return folder; }
 
-    // Preset folders inside this folder, laid out like the real ones.
+    // Preset folders inside this folder: the common one under common/, laid out as on a real
+    // system, and the user's own under home/.
     velmora::PresetFolders presetFolders() const;
 
 private:
