@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+namespace juce
+{
+// JUCE's own step of the message loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace testing_support
 {
 static juce::RangedAudioParameter& parameterOf (juce::AudioProcessor& processor, const juce::String& id)
@@ -141,5 +147,12 @@ std::string roundTripDifference (PluginAudioProcessor& first, PluginAudioProcess
         difference = "the second processor saves other bytes than it restored";
 
     return difference;
+}
+
+void dispatchPendingMessages (int most)
+{
+    for (int i = 0; i < most && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 } // namespace testing_support

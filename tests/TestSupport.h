@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 namespace testing_support
@@ -23,6 +24,10 @@ void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sample
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor);
 void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block);
+
+// Runs the messages waiting on JUCE's queue (timers, asynchronous updates), at most `most` of
+// them: a test program owns no message loop.
+void dispatchPendingMessages (int most = std::numeric_limits<int>::max());
 
 // Every parameter a quarter of the way up its range: away from the defaults, so a parameter that
 // is reset where it should be kept shows.

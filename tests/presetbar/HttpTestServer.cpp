@@ -68,12 +68,16 @@ std::vector<std::string> HttpTestServer::requests()
     return received;
 }
 
-int HttpTestServer::closedPort()
+RefusingPort::RefusingPort()
 {
     sockaddr_in address;
-    const int s = boundSocket (address);
-    close (s);
-    return ntohs (address.sin_port);
+    socket = boundSocket (address);
+    port = ntohs (address.sin_port);
+}
+
+RefusingPort::~RefusingPort()
+{
+    close (socket);
 }
 
 void HttpTestServer::serve()

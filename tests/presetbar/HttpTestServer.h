@@ -30,9 +30,6 @@ public:
     std::vector<std::string> requests();
     int connections() const { return accepted.load(); }
 
-    // A port on which nothing listens.
-    static int closedPort();
-
 private:
     void serve();
     void handle (int connection);
@@ -47,5 +44,22 @@ private:
     std::vector<std::string> received;
     std::vector<int> silentConnections;
     std::thread thread;
+};
+// A port on 127.0.0.1 that refuses every connection while this object lives: its socket is
+// bound, so no other program can take the port meanwhile, but it does not listen.
+class RefusingPort
+{
+public:
+    RefusingPort();
+    ~RefusingPort();
+
+    RefusingPort (const RefusingPort&) = delete;
+    RefusingPort& operator= (const RefusingPort&) = delete;
+
+    std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string (port) + "/"; }
+
+private:
+    int socket = -1;
+    int port = 0;
 };
 } // namespace bar_testing

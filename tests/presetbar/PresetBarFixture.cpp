@@ -4,12 +4,6 @@
 
 #include <thread>
 
-namespace juce
-{
-// JUCE's own step of the message loop; the tests run it by hand since they own no loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace bar_testing
 {
 void RecordingDesktop::launch (juce::FileChooser&, const FileRequest& request,
@@ -56,9 +50,7 @@ bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs)
 
     for (;;)
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        testing_support::dispatchPendingMessages();
 
         if (done())
             return true;

@@ -106,7 +106,8 @@ TEST_F (UpdateCheckTest, PostsTheProductAndVersionAsJson)
 
 TEST_F (UpdateCheckTest, WithoutAServiceTheBarOpensAndShowsNothing)
 {
-    openBarOn ("http://127.0.0.1:" + std::to_string (HttpTestServer::closedPort()) + "/");
+    const RefusingPort nobody;
+    openBarOn (nobody.baseUrl());
     EXPECT_EQ (shownName(), "Unnamed");
     waitForTheAnswer();
     EXPECT_TRUE (desktop->okCancelQuestions.empty());

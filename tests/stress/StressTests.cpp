@@ -14,13 +14,6 @@
 #include <tuple>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own step of the message loop: runs whatever is waiting, the parameter container's
-// timer and the editor's among it.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 using Clock = std::chrono::steady_clock;
@@ -34,13 +27,6 @@ std::chrono::duration<double> runLength()
             return std::chrono::duration<double> (seconds);
 
     return std::chrono::duration<double> (3.0);
-}
-
-void dispatchWaitingMessages()
-{
-    for (int i = 0; i < 64 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
 }
 
 constexpr int largestBlock = 512;
@@ -217,7 +203,7 @@ TEST (Stress, PresetsAudioHostAndEditorAtOnceLoseNothing)
             break;
         }
 
-        dispatchWaitingMessages();
+        testing_support::dispatchPendingMessages (64);
     }
 
     running = false;
