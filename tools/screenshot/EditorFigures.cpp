@@ -120,7 +120,8 @@ std::vector<ServiceCase> serviceCases (const SilentService& silent)
 {
     return { { "no update service (the build's placeholder site)", QUENDREL_SITE_URL },
              { "service refuses the connection", "http://127.0.0.1:" + juce::String (closedLocalPort()) + "/" },
-             { "no route to the service", "https://10.255.255.1/" },
+             // 192.0.2.0/24 is reserved for documentation: no host there ever answers.
+             { "no route to the service", "https://192.0.2.1/" },
              { "service accepts and never answers", silent.address() } };
 }
 
