@@ -2,8 +2,9 @@
 //  - createEditor to the first painted frame, into an image (no display needed), on the first
 //    opening (images decoded) and on reopening (images from JUCE's image cache);
 //  - the same on first opening and the time to close the editor again, with the preset bar's
-//    update check pointed at a service that refuses the connection, at an address that no
-//    route reaches, and at a local service that accepts the connection and never answers
+//    update check pointed at a local service that refuses the connection, one that drops every
+//    handshake as an address without a route does, and one that accepts the connection and
+//    never answers
 //    (with a display, also to the first frame painted in a window);
 //  - with a display (run it under `xvfb-run -a`): createEditor to the first frame painted in a
 //    window on the desktop, then the message thread's CPU load and the repainted areas while
@@ -95,6 +96,46 @@ private:
     int port = 0;
 };
 
+// A local service that no connection ever reaches, as an address without a route: it listens
+// with the smallest backlog, two connections of its own fill that backlog and are never accepted,
+// and the system then drops every further handshake, so a client waits for its own time-out.
+class UnroutedService
+{
+public:
+    UnroutedService()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        listen (listener, 0);
+        getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
+        port = ntohs (address.sin_port);
+
+        for (auto& filler : backlogFillers)
+        {
+            filler = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            connect (filler, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+        }
+        juce::Thread::sleep (50);
+    }
+
+    ~UnroutedService()
+    {
+        for (auto filler : backlogFillers)
+            close (filler);
+        close (listener);
+    }
+
+    juce::String address() const { return "http://127.0.0.1:" + juce::String (port) + "/"; }
+
+private:
+    int listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int backlogFillers[2]{};
+    int port = 0;
+};
+
 int closedLocalPort()
 {
     SilentService probe;
@@ -116,12 +157,11 @@ velmora::BarEnvironment environmentFor (const ServiceCase& service)
     return environment;
 }
 
-std::vector<ServiceCase> serviceCases (const SilentService& silent)
+std::vector<ServiceCase> serviceCases (const SilentService& silent, const UnroutedService& unrouted)
 {
     return { { "no update service (the build's placeholder site)", QUENDREL_SITE_URL },
              { "service refuses the connection", "http://127.0.0.1:" + juce::String (closedLocalPort()) + "/" },
-             // 192.0.2.0/24 is reserved for documentation: no host there ever answers.
-             { "no route to the service", "https://192.0.2.1/" },
+             { "no route to the service", unrouted.address() },
              { "service accepts and never answers", silent.address() } };
 }
 
@@ -365,7 +405,7 @@ public:
         const auto signalSeconds = juce::jmax (1, commandLine.getIntValue() > 0 ? commandLine.getIntValue() : 10);
         processor = std::make_unique<scratch::ScratchProcessor> (makePluginEditor);
         printOffscreenFigures (**processor);
-        printUpdateServiceFigures (**processor, serviceCases (silentService));
+        printUpdateServiceFigures (**processor, serviceCases (silentService, unroutedService));
 
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
@@ -374,8 +414,8 @@ public:
             return;
         }
 
-        figures = std::make_unique<OnScreenFigures> (**processor, signalSeconds, serviceCases (silentService),
-                                                     [] { quit(); });
+        figures = std::make_unique<OnScreenFigures> (**processor, signalSeconds,
+                                                     serviceCases (silentService, unroutedService), [] { quit(); });
         figures->start();
     }
 
@@ -390,6 +430,7 @@ public:
 
 private:
     SilentService silentService;
+    UnroutedService unroutedService;
     std::unique_ptr<scratch::ScratchProcessor> processor;
     std::unique_ptr<OnScreenFigures> figures;
 };
