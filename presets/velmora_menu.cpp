@@ -48,6 +48,7 @@ public:
     juce::ValueTree scan (const juce::File& top)
     {
         auto tree = scanFolder (top.getFullPathName(), top.getFileName(), 0, true);
+        std::vector<juce::ValueTree> parentsOfLinks;
 
         while (!deferredLinks.empty())
         {
@@ -56,10 +57,18 @@ public:
 
             if (enter (link.identity))
             {
+                // A parent's links are queued one after the other, so its last entry is the
+                // only one to compare with. Sorting once after all of them, rather than after
+                // each, keeps a folder of n links at n log n instead of n squared log n.
+                if (parentsOfLinks.empty() || parentsOfLinks.back() != link.parent)
+                    parentsOfLinks.push_back (link.parent);
+
                 link.parent.appendChild (scanFolder (link.path, link.name, link.level, false), nullptr);
-                link.parent.sort (sorter, nullptr, false);
             }
         }
+
+        for (auto& parent : parentsOfLinks)
+            parent.sort (sorter, nullptr, false);
 
         return tree;
     }

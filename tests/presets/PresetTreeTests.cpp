@@ -306,6 +306,130 @@ TEST_F (PresetTree, LinksBackToAParentFolderDoNotMakeTheScanEndless)
     EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
 }
 
+// A folder shape on disk: "Keys/Warm.preset" a preset file, "Empty/" an empty folder,
+// "Alias -> Keys" a link to a folder. A target is a path in the scanned folder "Top" ("" is Top
+// itself) or, after "~", one in a folder beside it. The expected tree lists folders as
+// "Name{...}" and presets as "name=path", with paths relative to Top.
+struct LinkShape
+{
+    const char* name;
+    std::vector<std::string> entries;
+    std::string expectedTree;
+};
+
+namespace
+{
+std::string treeWithPaths (const juce::ValueTree& folder, const juce::File& top)
+{
+    juce::StringArray children;
+
+    for (const auto& child : folder)
+        children.add (child.hasType ("presets") ? juce::String (treeWithPaths (child, top))
+                                                : child["name"].toString() + "=" +
+                                                      juce::File (child["path"].toString()).getRelativePathFrom (top));
+
+    return (folder["name"].toString() + "{" + children.joinIntoString ("|") + "}").toStdString();
+}
+
+// Sixty banks beside each other, every second one a link to a bank elsewhere: one parent with
+// many links and more real entries, so the order comes from sorting them all together.
+LinkShape sixtyBanks()
+{
+    LinkShape shape{ "SixtyBanksHalfOfThemLinked", {}, "Top{" };
+
+    for (int bank = 1; bank <= 60; ++bank)
+    {
+        const auto name = "Bank " + std::to_string (bank);
+        const auto linked = bank % 2 == 0;
+        shape.entries.push_back (linked ? "~" + name + "/Sound.preset" : name + "/Sound.preset");
+
+        if (linked)
+            shape.entries.push_back (name + " -> ~" + name);
+
+        shape.expectedTree += (bank > 1 ? "|" : "") + name + "{Sound.preset=" + name + "/Sound.preset}";
+
+        if (bank % 7 == 0)
+        {
+            shape.entries.push_back (name + ".preset");
+            shape.expectedTree += "|" + name + ".preset=" + name + ".preset";
+        }
+    }
+
+    shape.expectedTree += "}";
+    return shape;
+}
+} // namespace
+
+// Linked folders are scanned after every real one, each folder entered once; links to a folder
+// already listed, loops and links to an ancestor are left out.
+TEST_F (PresetTree, LinkedFoldersScanToTheSameTreeInEveryShape)
+{
+    const LinkShape shapes[]{
+        { "RealFoldersOnly",
+          { "Keys/Warm.preset", "Bass/Sub.preset", "Top.preset", "Empty/" },
+          "Top{Bass{Sub.preset=Bass/Sub.preset}|Empty{}|Keys{Warm.preset=Keys/Warm.preset}|Top.preset=Top.preset}" },
+        { "LinkedFoldersOnly",
+          { "~Lib/Keys/Warm.preset", "~Lib/Bass/Sub.preset", "Keys -> ~Lib/Keys", "Bass -> ~Lib/Bass" },
+          "Top{Bass{Sub.preset=Bass/Sub.preset}|Keys{Warm.preset=Keys/Warm.preset}}" },
+        { "RealAndLinkedInterleavedAndNested",
+          { "Alpha/A.preset", "~Lib/Beta/B.preset", "Beta -> ~Lib/Beta", "~Lib/Deep/D.preset",
+            "~Lib/Beta/Inner -> ~Lib/Deep", "Gamma/C.preset", "Gamma/Delta -> ~Lib/Delta", "~Lib/Delta/E.preset",
+            "Beta.preset" },
+          "Top{Alpha{A.preset=Alpha/A.preset}|Beta{B.preset=Beta/B.preset|Inner{D.preset=Beta/Inner/D.preset}}"
+          "|Beta.preset=Beta.preset|Gamma{C.preset=Gamma/C.preset|Delta{E.preset=Gamma/Delta/E.preset}}}" },
+        { "LinkLoop",
+          { "A/a.preset", "B/b.preset", "A/To B -> B", "B/To A -> A", "~Ring1/r1.preset", "~Ring2/r2.preset",
+            "Ring -> ~Ring1", "~Ring1/Next -> ~Ring2", "~Ring2/Next -> ~Ring1" },
+          "Top{A{a.preset=A/a.preset}|B{b.preset=B/b.preset}|Ring{Next{r2.preset=Ring/Next/r2.preset}"
+          "|r1.preset=Ring/r1.preset}}" },
+        { "LinkToAnAncestor",
+          { "Bank/p.preset", "Bank/Up -> ", "Bank/Deeper/Top -> ", "Bank/Deeper/Parent -> Bank" },
+          "Top{Bank{Deeper{}|p.preset=Bank/p.preset}}" },
+        // The link inside Keys is queued before Top's own links, since real folders are
+        // scanned first: it is the one that is listed.
+        { "LinksToTheSameTarget",
+          { "~Lib/X/x.preset", "One -> ~Lib/X", "Two -> ~Lib/X", "Keys/Three -> ~Lib/X", "Real/r.preset",
+            "Alias -> Real" },
+          "Top{Keys{Three{x.preset=Keys/Three/x.preset}}|Real{r.preset=Real/r.preset}}" },
+        sixtyBanks(),
+    };
+
+    const auto blob = presetBlob (-4.0f);
+    start();
+
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        const auto top = temporary.get().getChildFile (shape.name).getChildFile ("Top");
+        const auto place = [&] (const juce::String& path)
+        { return path.startsWith ("~") ? top.getSiblingFile (path.substring (1)) : top.getChildFile (path); };
+
+        ASSERT_TRUE (top.createDirectory());
+
+        for (const juce::String entry : shape.entries)
+        {
+            if (entry.contains (" -> "))
+            {
+                const auto link = place (entry.upToFirstOccurrenceOf (" -> ", false, false));
+                const auto target = place (entry.fromFirstOccurrenceOf (" -> ", false, false));
+                ASSERT_TRUE (target.createDirectory());
+                ASSERT_TRUE (link.getParentDirectory().createDirectory());
+                ASSERT_TRUE (target.createSymbolicLink (link, false)) << entry;
+            }
+            else if (entry.endsWith ("/"))
+            {
+                ASSERT_TRUE (place (entry).createDirectory());
+            }
+            else
+            {
+                addFile (place (entry).getParentDirectory(), place (entry).getFileName(), blob);
+            }
+        }
+
+        EXPECT_EQ (treeWithPaths (menu().getFileTreeFromDirectory (top), top), shape.expectedTree);
+    }
+}
+
 namespace
 {
 // Writes a file under a name given as raw bytes, which need not be text.
