@@ -575,6 +575,98 @@ TEST_F (PresetTree, FoldersNestedDeeperThanTheLimitAreLeftOut)
     EXPECT_FALSE (nodeFor ("User/" + deepest + "Bottom.preset").isValid());
 }
 
+// A folder's presets as hard links to one preset file, named "Preset 1.preset" and up, so
+// their order is their number.
+struct FolderFill
+{
+    const char* folder; // in the User folder; "" is the folder itself
+    int presets;
+    int expectedListed;
+};
+
+struct PresetBoundCase
+{
+    const char* name;
+    std::vector<FolderFill> folders;
+};
+
+class PresetBound : public PresetLibraryTest, public ::testing::WithParamInterface<PresetBoundCase>
+{
+};
+
+TEST_P (PresetBound, ListsTheFirstPresetsByNameAndSaysHowManyAreNotListed)
+{
+    const auto source = addPreset (temporary.get(), "Source.preset");
+
+    for (const auto& fill : GetParam().folders)
+    {
+        const auto folder = userFolder().getChildFile (fill.folder);
+        ASSERT_TRUE (folder.createDirectory());
+
+        for (int i = 1; i <= fill.presets; ++i)
+            ASSERT_EQ (
+                ::link (source.getFullPathName().toRawUTF8(),
+                        folder.getChildFile ("Preset " + juce::String (i) + ".preset").getFullPathName().toRawUTF8()),
+                0);
+    }
+
+    start();
+
+    for (const auto& fill : GetParam().folders)
+    {
+        SCOPED_TRACE (fill.folder);
+        auto node = menu().getCategoryTree (Category::user);
+
+        if (juce::String (fill.folder).isNotEmpty())
+            node = node.getChildWithProperty ("name", fill.folder);
+
+        ASSERT_TRUE (node.isValid());
+        int listed = 0;
+
+        for (const auto& child : node)
+            listed += child.hasType ("preset") ? 1 : 0;
+
+        const auto unlisted = fill.presets - fill.expectedListed;
+        EXPECT_EQ (listed, fill.expectedListed);
+        EXPECT_EQ (velmora::Menu::getUnlistedText (node), unlisted == 0 ? juce::String()
+                                                          : unlisted == 1
+                                                              ? juce::String ("1 more preset not listed")
+                                                              : juce::String (unlisted) + " more presets not listed");
+
+        if (fill.expectedListed > 0)
+        {
+            EXPECT_TRUE (node.getChildWithProperty ("name", "Preset " + juce::String (fill.expectedListed) + ".preset")
+                             .isValid());
+        }
+
+        EXPECT_FALSE (node.getChildWithProperty ("name", "Preset " + juce::String (fill.expectedListed + 1) + ".preset")
+                          .isValid());
+    }
+
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+}
+
+constexpr auto perFolder = velmora::PresetFiles::largestPresetCountPerFolder;
+constexpr auto inAll = velmora::PresetFiles::largestPresetCount;
+static_assert (inAll - 10 > 3 * perFolder && inAll - 10 < 4 * perFolder, "the case below fills four folders");
+
+INSTANTIATE_TEST_SUITE_P (
+    Bounds, PresetBound,
+    ::testing::Values (PresetBoundCase{ "AtTheFolderBound", { { "", perFolder, perFolder } } },
+                       PresetBoundCase{ "OnePastTheFolderBound", { { "", perFolder + 1, perFolder } } },
+                       PresetBoundCase{ "FarPastTheFolderBound",
+                                        { { "Dump", 2 * perFolder + 7, perFolder }, { "Other", 3, 3 } } },
+                       // A folder's own presets count before its subfolders', which count in
+                       // the order of their names.
+                       PresetBoundCase{ "PastTheBoundInAll",
+                                        { { "", 10, 10 },
+                                          { "A", perFolder, perFolder },
+                                          { "B", perFolder, perFolder },
+                                          { "C", perFolder, perFolder },
+                                          { "D", perFolder, inAll - 10 - 3 * perFolder },
+                                          { "E", 2, 0 } } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
 class BrokenIndex : public PresetLibraryTest, public ::testing::WithParamInterface<const char*>
 {
 };
