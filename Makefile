@@ -74,10 +74,12 @@ run: install
 # Speed figures: the signal chain stage by stage, the chain called directly and hosted as VST3
 # and LV2 (isolated from real preset folders), then the preset library's scan of a large library.
 bench: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark quendrel_hosted_benchmark quendrel_preset_benchmark
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark quendrel_hosted_benchmark quendrel_preset_benchmark \
+		quendrel_state_restore_benchmark
 	@$(BUILD_DIR)/tools/benchmark/quendrel_benchmark
 	@tools/isolated-run.sh $(BUILD_DIR)/tools/benchmark/quendrel_hosted_benchmark
 	@$(BUILD_DIR)/tools/presets/quendrel_preset_benchmark
+	@$(BUILD_DIR)/tools/benchmark/quendrel_state_restore_benchmark
 
 # An hour of audio through the built VST3 with automation, state restores and preset loads:
 # output bounded, no allocation on the audio thread, memory flat. Not part of `make test`.

@@ -18,9 +18,9 @@ bool isOn (const std::atomic<float>& switchValue) noexcept
     return switchValue.load (std::memory_order_relaxed) != 0.0f;
 }
 
-const juce::Identifier idProperty ("id");
-const juce::Identifier valueProperty ("value");
-const juce::Identifier pathProperty ("path");
+using StateBlob::idProperty;
+using StateBlob::pathProperty;
+using StateBlob::valueProperty;
 
 // A restored value that is not a finite number would reach the audio as NaN or infinity:
 // such a value counts as missing, so its parameter takes the default.
@@ -54,7 +54,7 @@ void keepUnmentionedParameters (juce::ValueTree& state, juce::AudioProcessorValu
         if (mentions (state, spec.id))
             continue;
 
-        juce::ValueTree child ("PARAM");
+        juce::ValueTree child (StateBlob::parameterType);
         child.setProperty (idProperty, spec.id, nullptr);
         child.setProperty (valueProperty, apvts.getRawParameterValue (spec.id)->load(), nullptr);
         state.appendChild (child, nullptr);
@@ -74,7 +74,7 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     , velmora::MenuAudioProcessor (defaultPresetNameText, productCodeText)
     , presetFolders (std::move (folders))
     , editorFactory (factory)
-    , apvts (*this, nullptr, "Parameters", parameterLayout())
+    , apvts (*this, nullptr, StateBlob::stateType, parameterLayout())
     , filters (apvts)
     , preamps (apvts)
     , tubeSolo (parameterValue (apvts, ParamIDs::tubeSolo))

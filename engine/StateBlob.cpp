@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 // The rules of JUCE 7.0.5's ValueTree::readFromStream and var::readFromStream, and which of
 // them this reader follows.
@@ -33,7 +34,10 @@
 //   limits in StateBlob.h, and a blob larger than its limit.
 // - Type names, property names and strings that are not strict UTF-8: JUCE measures such a
 //   string by decoding it but keeps its raw bytes, so it saves a blob that reads back as
-//   something else, or not at all.
+//   something else, or not at all. The one exception is a root "path" that is a string: it is
+//   left out and the rest is taken (StateBlob::LeftOut).
+//
+// Changed, although JUCE keeps them: names other than StateBlob's five (StateBlob.h says why).
 namespace
 {
 enum Marker : juce::uint8
@@ -57,16 +61,17 @@ public:
     {
     }
 
-    // False when the bytes are refused. Otherwise `tree` is what JUCE would read: invalid when
-    // the type name is an empty string.
-    bool readTree (int depth, juce::ValueTree& tree)
+    // False when the bytes are refused. Otherwise `tree` is what JUCE would read, without what
+    // carries an unknown name: invalid when the type name is an empty string. A tree that is
+    // not kept is read and checked all the same, and `tree` is then left invalid.
+    bool readTree (int depth, bool keep, juce::ValueTree& tree)
     {
-        juce::String type;
+        std::string_view typeName;
 
-        if (!readText (type))
+        if (!readName (typeName))
             return false;
 
-        if (type.isEmpty())
+        if (typeName.empty())
         {
             tree = {};
             return true;
@@ -75,7 +80,18 @@ public:
         if (depth > StateBlob::maximumNestingDepth || ++numTrees > StateBlob::maximumTrees)
             return false;
 
-        juce::ValueTree result{ juce::Identifier (type) };
+        const auto isRoot = depth == 0;
+        const auto* type = knownName (typeName);
+
+        if (type == nullptr && isRoot)
+            type = &StateBlob::stateType;
+
+        keep = keep && type != nullptr;
+        juce::ValueTree result;
+
+        if (keep)
+            result = juce::ValueTree (*type);
+
         int numProperties = 0;
 
         if (!readCount (numProperties, StateBlob::maximumPropertiesPerTree))
@@ -88,21 +104,30 @@ public:
 
         for (int i = 0; i < numProperties; ++i)
         {
-            juce::String name;
+            std::string_view propertyName;
 
-            if (!readText (name))
+            if (!readName (propertyName))
                 return false;
 
-            if (name.isEmpty())
+            if (propertyName.empty())
                 continue;
 
+            const auto* name = keep ? knownName (propertyName) : nullptr;
+            const auto isPath = isRoot && name == &StateBlob::pathProperty;
             juce::var value;
+            bool textIsUtf8 = true;
 
-            if (!readVar (depth + 1, value))
+            if (!readVar (depth + 1, value, isPath ? &textIsUtf8 : nullptr))
                 return false;
 
-            result.setProperty (juce::Identifier (name), value, nullptr);
+            if (!textIsUtf8)
+                pathLeftOut = true;
+            else if (name != nullptr)
+                result.setProperty (*name, value, nullptr);
         }
+
+        if (isRoot && pathLeftOut)
+            result.removeProperty (StateBlob::pathProperty, nullptr);
 
         int numChildren = 0;
 
@@ -112,19 +137,24 @@ public:
         for (int i = 0; i < numChildren; ++i)
         {
             juce::ValueTree child;
+            const auto treesBefore = numTrees;
 
-            if (!readTree (depth + 1, child))
+            if (!readTree (depth + 1, keep, child))
                 return false;
 
-            if (!child.isValid())
+            // An empty type name ends the list; a child that is left out does not.
+            if (numTrees == treesBefore)
                 break;
 
-            result.appendChild (child, nullptr);
+            if (child.isValid())
+                result.appendChild (child, nullptr);
         }
 
         tree = result;
         return true;
     }
+
+    bool leftOutPath() const noexcept { return pathLeftOut; }
 
 private:
     size_t remaining() const noexcept { return end - position; }
@@ -182,8 +212,8 @@ private:
         return readCompressedInt (count) && count >= 0 && count <= limit && static_cast<size_t> (count) <= remaining();
     }
 
-    // A zero-terminated string, as InputStream::readString reads it.
-    bool readText (juce::String& text)
+    // A zero-terminated string, as InputStream::readString reads it, seen in place.
+    bool readName (std::string_view& name)
     {
         const auto* start = bytes + position;
         const auto* terminator = static_cast<const juce::uint8*> (std::memchr (start, 0, remaining()));
@@ -193,7 +223,18 @@ private:
 
         const auto length = static_cast<size_t> (terminator - start);
         position += length + 1;
-        return makeText (start, length, text);
+        name = { reinterpret_cast<const char*> (start), length };
+        return velmora::isValidUtf8 (name.data(), name.size());
+    }
+
+    static const juce::Identifier* knownName (std::string_view name)
+    {
+        for (const auto* known : { &StateBlob::stateType, &StateBlob::parameterType, &StateBlob::idProperty,
+                                   &StateBlob::valueProperty, &StateBlob::pathProperty })
+            if (name == known->getCharPointer().getAddress())
+                return known;
+
+        return nullptr;
     }
 
     static bool makeText (const juce::uint8* start, size_t length, juce::String& text)
@@ -205,8 +246,9 @@ private:
         return true;
     }
 
-    // `depth` is the level that the value takes if it is an array.
-    bool readVar (int depth, juce::var& value)
+    // `depth` is the level that the value takes if it is an array. With `textIsUtf8`, a string
+    // that is not UTF-8 is read as void and said so there, rather than refused.
+    bool readVar (int depth, juce::var& value, bool* textIsUtf8 = nullptr)
     {
         int numBytes = 0;
 
@@ -281,10 +323,13 @@ private:
             const auto length = terminator != nullptr ? static_cast<size_t> (terminator - payload) : payloadSize;
             juce::String text;
 
-            if (!makeText (payload, length, text))
+            if (makeText (payload, length, text))
+                value = text;
+            else if (textIsUtf8 != nullptr)
+                *textIsUtf8 = false;
+            else
                 return false;
 
-            value = text;
             return true;
         }
 
@@ -338,18 +383,23 @@ private:
     int numTrees = 0;
     int propertiesLeft = StateBlob::maximumProperties;
     int arrayElementsLeft = StateBlob::maximumArrayElements;
+    bool pathLeftOut = false;
 };
 } // namespace
 
-juce::ValueTree StateBlob::read (const void* data, size_t numBytes)
+juce::ValueTree StateBlob::read (const void* data, size_t numBytes, LeftOut* leftOut)
 {
     if (data == nullptr || numBytes == 0 || numBytes > maximumBlobBytes)
         return {};
 
     juce::ValueTree tree;
+    Reader reader (data, numBytes);
 
-    if (!Reader (data, numBytes).readTree (0, tree))
+    if (!reader.readTree (0, true, tree))
         return {};
+
+    if (leftOut != nullptr)
+        *leftOut = { tree.isValid() && reader.leftOutPath() };
 
     return tree;
 }

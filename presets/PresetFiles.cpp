@@ -213,6 +213,20 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath)
         if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || !isValidUtf8 (name, length))
             continue;
 
+        // The entry's own kind, where the file system gives it, spares a call per file: a folder
+        // of many presets asks the system nothing more for each of them.
+        if (entry->d_type == DT_REG)
+        {
+            if (isPresetName (name, length))
+                result.entries.push_back (
+                    { FolderEntry::Kind::presetFile, juce::String::fromUTF8 (name, static_cast<int> (length)), {} });
+
+            continue;
+        }
+
+        if (entry->d_type != DT_DIR && entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            continue;
+
         struct stat target;
 
         if (::fstatat (descriptor, name, &target, 0) != 0)

@@ -28,6 +28,15 @@ inline constexpr int deepestFolderLevel = 32;
 // scan walk the whole disk at every start.
 inline constexpr int largestFolderCount = 10000;
 
+// A real bank has tens or hundreds of presets. A whole library poured into one folder lists
+// the first of its presets by name and counts the others, so that the tree, its index and the
+// menu built from it stay a size that a start, a delete and a click can afford.
+inline constexpr int largestPresetCountPerFolder = 5000;
+
+// The same for a category folder and everything below it: with the folder bounds above, the
+// tree of one category would otherwise still grow without end.
+inline constexpr int largestPresetCount = 20000;
+
 // Device and inode: the same folder reached through a link or a bind mount has the same
 // identity whatever its path says.
 using FolderIdentity = std::pair<dev_t, ino_t>;

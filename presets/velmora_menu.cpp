@@ -23,9 +23,17 @@ const juce::Identifier folderType ("presets");
 const juce::Identifier presetType ("preset");
 const juce::Identifier nameProperty ("name");
 const juce::Identifier pathProperty ("path");
+// On a folder node whose folder holds more presets than the scan lists: how many it left out.
+const juce::Identifier unlistedProperty ("unlisted");
 
 constexpr const char* presetExtension = "preset";
 constexpr const char* unnamedPresetName = "Unnamed.preset";
+
+// What a folder node's children are ordered by: the name without its spaces.
+juce::String orderKey (const juce::String& name)
+{
+    return name.removeCharacters (" ");
+}
 
 juce::String pathOf (const juce::ValueTree& node)
 {
@@ -41,13 +49,15 @@ juce::String childPath (const juce::String& folder, const juce::String& name)
 // back to a parent would otherwise make the scan endless. Real subfolders are all scanned
 // before any linked one, so a link never takes the place of the folder it points to; a link
 // to a folder that is already listed is left out. Depth and the number of folders are bounded,
-// so a link to the root of a disk cannot stall the plug-in's start.
+// so a link to the root of a disk cannot stall the plug-in's start, and so are the presets
+// listed, in each folder and in all (a folder's own before its subfolders').
 class FolderScanner
 {
 public:
     juce::ValueTree scan (const juce::File& top)
     {
         auto tree = scanFolder (top.getFullPathName(), top.getFileName(), 0, true);
+        std::vector<juce::ValueTree> parentsOfLinks;
 
         while (!deferredLinks.empty())
         {
@@ -56,10 +66,18 @@ public:
 
             if (enter (link.identity))
             {
+                // A parent's links are queued one after the other, so its last entry is the
+                // only one to compare with. Sorting once after all of them, rather than after
+                // each, keeps a folder of n links at n log n instead of n squared log n.
+                if (parentsOfLinks.empty() || parentsOfLinks.back() != link.parent)
+                    parentsOfLinks.push_back (link.parent);
+
                 link.parent.appendChild (scanFolder (link.path, link.name, link.level, false), nullptr);
-                link.parent.sort (sorter, nullptr, false);
             }
         }
+
+        for (auto& parent : parentsOfLinks)
+            parent.sort (sorter, nullptr, false);
 
         return tree;
     }
@@ -94,6 +112,11 @@ private:
 
         // Names rather than whole paths: they share the folder's path, and comparing that
         // again and again was most of the cost of scanning a large library.
+        const auto unlisted = keepFirstPresets (presets);
+
+        if (unlisted > 0)
+            node.setProperty (unlistedProperty, static_cast<int> (unlisted), nullptr);
+
         for (auto* entries : { &folders, &links, &presets })
             std::sort (entries->begin(), entries->end(),
                        [] (const Entry& a, const Entry& b) { return a.name.compareNatural (b.name) < 0; });
@@ -117,12 +140,47 @@ private:
         return node;
     }
 
+    // Keeps the presets that come first in the folder node's order, as many as the bounds let
+    // this folder list, and says how many it dropped. Picking them costs time in proportion to
+    // the folder's entries; sorting all of them would not.
+    size_t keepFirstPresets (std::vector<Entry>& presets)
+    {
+        const auto most = static_cast<size_t> (juce::jmin (PresetFiles::largestPresetCountPerFolder, presetsLeft));
+
+        if (presets.size() > most)
+        {
+            std::vector<std::pair<juce::String, size_t>> keys;
+            keys.reserve (presets.size());
+
+            for (size_t i = 0; i < presets.size(); ++i)
+                keys.emplace_back (orderKey (presets[i].name), i);
+
+            std::nth_element (keys.begin(), keys.begin() + static_cast<std::ptrdiff_t> (most), keys.end(),
+                              [] (const auto& a, const auto& b) { return a.first.compareNatural (b.first) < 0; });
+
+            std::vector<Entry> kept;
+            kept.reserve (most);
+
+            for (size_t i = 0; i < most; ++i)
+                kept.push_back (std::move (presets[keys[i].second]));
+
+            const auto unlisted = presets.size() - most;
+            presets = std::move (kept);
+            presetsLeft -= static_cast<int> (most);
+            return unlisted;
+        }
+
+        presetsLeft -= static_cast<int> (presets.size());
+        return 0;
+    }
+
     bool enter (const PresetFiles::FolderIdentity& identity)
     {
         return static_cast<int> (visited.size()) < PresetFiles::largestFolderCount && visited.insert (identity).second;
     }
 
     comparator sorter;
+    int presetsLeft = PresetFiles::largestPresetCount;
     std::set<PresetFiles::FolderIdentity> visited;
     std::deque<DeferredLink> deferredLinks;
 };
@@ -164,8 +222,7 @@ juce::File MenuAudioProcessor::getUserPresetDirectory()
 
 int comparator::compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const
 {
-    const auto key = [] (const juce::ValueTree& node)
-    { return node.getProperty (nameProperty).toString().removeCharacters (" "); };
+    const auto key = [] (const juce::ValueTree& node) { return orderKey (node.getProperty (nameProperty).toString()); };
     return key (first).compareNatural (key (second));
 }
 
@@ -318,6 +375,16 @@ juce::ValueTree Menu::findChildWithPath (juce::ValueTree& tree, const juce::Stri
     }
 
     return {};
+}
+
+juce::String Menu::getUnlistedText (const juce::ValueTree& folderNode)
+{
+    const auto unlisted = static_cast<int> (folderNode[unlistedProperty]);
+
+    if (unlisted <= 0)
+        return {};
+
+    return juce::String (unlisted) + (unlisted == 1 ? " more preset" : " more presets") + " not listed";
 }
 
 juce::File Menu::getPresetFile (juce::ValueTree node)

@@ -78,6 +78,10 @@ public:
     Category getCategoryOfValueTree (juce::ValueTree node);
     juce::ValueTree findChildWithPath (juce::ValueTree& tree, const juce::String& path);
 
+    // The last menu entry of a folder whose folder holds more presets than the scan lists
+    // (PresetFiles' bounds), saying how many are not listed; empty for every other folder node.
+    static juce::String getUnlistedText (const juce::ValueTree& folderNode);
+
     // The file a node stands for: a scanned preset's own file, the file a save wrote for the
     // node it placed, and for any other node a file named after the node and its folders.
     juce::File getPresetFile (juce::ValueTree node);

@@ -462,6 +462,9 @@ void MenuComponent::addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree f
                          });
     }
 
+    if (const auto unlisted = Menu::getUnlistedText (folder); unlisted.isNotEmpty())
+        submenu.addItem (unlisted, false, false, nullptr);
+
     parentMenu.addSubMenu (folder[nameProperty].toString(), submenu, true);
 }
 

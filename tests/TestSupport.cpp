@@ -96,9 +96,42 @@ static bool containsNonFinite (const juce::ValueTree& tree)
     return false;
 }
 
+static bool isStateName (const juce::Identifier& name)
+{
+    for (const auto* known : { &StateBlob::stateType, &StateBlob::parameterType, &StateBlob::idProperty,
+                               &StateBlob::valueProperty, &StateBlob::pathProperty })
+        if (name == *known)
+            return true;
+
+    return false;
+}
+
+// JUCE's tree without what the state reader leaves out: names other than a state's, and a root
+// "path" that was not text.
+static juce::ValueTree withStateNamesOnly (const juce::ValueTree& tree, bool isRoot, bool pathLeftOut)
+{
+    if (!tree.isValid() || (!isRoot && !isStateName (tree.getType())))
+        return {};
+
+    juce::ValueTree kept (isStateName (tree.getType()) ? tree.getType() : StateBlob::stateType);
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (const auto name = tree.getPropertyName (i); isStateName (name))
+            if (!(isRoot && pathLeftOut && name == StateBlob::pathProperty))
+                kept.setProperty (name, tree[name], nullptr);
+
+    for (const auto& child : tree)
+        if (const auto keptChild = withStateNamesOnly (child, false, false); keptChild.isValid())
+            kept.appendChild (keptChild, nullptr);
+
+    return kept;
+}
+
 std::string differenceFromJuceReader (const juce::ValueTree& ours, const void* data, size_t numBytes)
 {
-    const auto theirs = juce::ValueTree::readFromData (data, numBytes);
+    StateBlob::LeftOut leftOut;
+    StateBlob::read (data, numBytes, &leftOut);
+    const auto theirs = withStateNamesOnly (juce::ValueTree::readFromData (data, numBytes), true, leftOut.path);
 
     // Written bytes tell an int from a double or a string that var's loose comparison calls
     // equal, and they compare infinities and NaNs, which isEquivalentTo never calls equivalent.

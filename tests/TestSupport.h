@@ -36,9 +36,10 @@ void setAwayFromDefaults (juce::AudioProcessor& processor);
 // The bytes that JUCE's writer makes of a tree.
 juce::MemoryBlock treeBytes (const juce::ValueTree& tree);
 
-// How JUCE's own reader's tree from the bytes differs from `ours`, the tree that
-// StateBlob::read built from them; empty when they are the same. Only for bytes that
-// StateBlob::read accepted: JUCE's reader trusts every count in the bytes.
+// How JUCE's own reader's tree from the bytes, without what StateBlob::read leaves out,
+// differs from `ours`, the tree that StateBlob::read built from them; empty when they are the
+// same. Only for bytes that StateBlob::read accepted: JUCE's reader trusts every count in the
+// bytes.
 std::string differenceFromJuceReader (const juce::ValueTree& ours, const void* data, size_t numBytes);
 
 // Restores the bytes into `first`, saves its state and restores that into `second`. Describes

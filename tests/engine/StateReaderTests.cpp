@@ -47,27 +47,36 @@ juce::MemoryBlock withTrailingBytes (juce::MemoryBlock blob, size_t numBytes)
     return blob;
 }
 
+// Every kind of value under the names the reader keeps, one "PARAM" child per kind, beside a
+// property and a child whose names it leaves out.
 juce::ValueTree treeWithEveryValueType()
 {
     juce::Array<juce::var> inner{ juce::var (1), juce::var (juce::String::fromUTF8 ("in \xe2\x82\xac")), juce::var() };
     juce::Array<juce::var> outer{ juce::var (inner), juce::var (juce::Array<juce::var>()), juce::var (2.5),
                                   juce::var (juce::MemoryBlock ("\0\x01\xff", 3)) };
-    juce::ValueTree tree ("Parameters",
-                          { { "int", -123456 },
-                            { "int64", std::numeric_limits<juce::int64>::min() },
-                            { "double", -0.0 },
-                            { "tiny", std::numeric_limits<double>::denorm_min() },
-                            { "infinite", -std::numeric_limits<double>::infinity() },
-                            { "yes", true },
-                            { "no", false },
-                            { "text", juce::String::fromUTF8 ("Gitarre \xe2\x80\x93 W\xc3\xa4rme \xf0\x9d\x84\x9e") },
-                            { "empty", "" },
-                            { "binary", juce::var (juce::MemoryBlock ("\x00\xfe\x80", 3)) },
-                            { "noBytes", juce::var (juce::MemoryBlock()) },
-                            { "void", juce::var() },
-                            { "array", juce::var (outer) } });
+    const std::pair<const char*, juce::var> values[]{
+        { "int", -123456 },
+        { "int64", std::numeric_limits<juce::int64>::min() },
+        { "double", -0.0 },
+        { "tiny", std::numeric_limits<double>::denorm_min() },
+        { "infinite", -std::numeric_limits<double>::infinity() },
+        { "yes", true },
+        { "no", false },
+        { "text", juce::String::fromUTF8 ("Gitarre \xe2\x80\x93 W\xc3\xa4rme \xf0\x9d\x84\x9e") },
+        { "empty", "" },
+        { "binary", juce::var (juce::MemoryBlock ("\x00\xfe\x80", 3)) },
+        { "noBytes", juce::var (juce::MemoryBlock()) },
+        { "void", juce::var() },
+        { "array", juce::var (outer) },
+    };
+    juce::ValueTree tree ("Parameters", { { "path", juce::var (outer) }, { "comment", "left out" } });
+
+    for (const auto& [id, value] : values)
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", "TRIM" }, { "value", 1.25 } }), nullptr);
     tree.appendChild (juce::ValueTree ("Empty"), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM"), nullptr);
     return tree;
 }
 
@@ -75,15 +84,15 @@ juce::MemoryBlock treesNested (int depth)
 {
     BlobWriter w;
     for (int i = 1; i < depth; ++i)
-        w.string ("a").count (0).count (1);
-    return w.string ("a").count (0).count (0).block();
+        w.string ("PARAM").count (0).count (1);
+    return w.string ("PARAM").count (0).count (0).block();
 }
 
 // A root whose one value is `depth` arrays, each the only element of the one before.
 juce::MemoryBlock arraysNested (int depth)
 {
     BlobWriter w;
-    w.string ("Parameters").count (1).string ("x");
+    w.string ("Parameters").count (1).string ("value");
     for (int i = 1; i < depth; ++i)
         w.count (1).byte (7).count (1);
     return w.count (1).byte (7).count (0).count (0).block();
@@ -109,7 +118,7 @@ juce::MemoryBlock propertiesInTrees (int numProperties, int perTree)
 juce::MemoryBlock arrayOfVoids (int numElements)
 {
     BlobWriter w;
-    w.string ("Parameters").count (1).string ("x").count (1).byte (7).count (numElements);
+    w.string ("Parameters").count (1).string ("value").count (1).byte (7).count (numElements);
     for (int i = 0; i < numElements; ++i)
         w.voidValue();
     return w.count (0).block();
@@ -153,11 +162,11 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (3)
-                          .string ("a")
+                          .string ("value")
                           .doubleValue (1.0)
-                          .string ("b")
+                          .string ("id")
                           .stringValue ("x")
-                          .string ("a")
+                          .string ("value")
                           .stringValue ("later")
                           .count (0)
                           .block();
@@ -171,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (4)
-                          .string ("a")
+                          .string ("value")
                           .doubleValue (0.5)
-                          .string ("a")
+                          .string ("value")
                           .doubleValue (std::nextafter (0.5, 1.0))
-                          .string ("b")
+                          .string ("id")
                           .count (1)
                           .byte (8)
-                          .string ("b")
+                          .string ("id")
                           .count (1)
                           .byte (8)
                           .count (0)
@@ -192,12 +201,12 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (2)
-                          .string ("a")
+                          .string ("value")
                           .count (1)
                           .byte (7)
                           .count (1)
                           .stringValue ("x")
-                          .string ("a")
+                          .string ("value")
                           .count (1)
                           .byte (7)
                           .count (1)
@@ -212,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P (
                           .string ("Parameters")
                           .count (4)
                           .string ("")
-                          .string ("x")
+                          .string ("value")
                           .stringValue ("after an empty name")
                           .string ("")
                           .string ("")
@@ -229,20 +238,31 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (0)
+                          .count (4)
+                          .string ("PARAM")
+                          .count (1)
+                          .string ("id")
+                          .stringValue ("A")
                           .count (3)
-                          .string ("A")
+                          .string ("PARAM")
+                          .count (1)
+                          .string ("id")
+                          .stringValue ("G")
                           .count (0)
-                          .count (3)
-                          .string ("G")
+                          .string ("")         // A's list ends; the root reads on
+                          .string ("Left out") // a child left out does not end the list
                           .count (0)
                           .count (0)
-                          .string ("") // A's list ends; the root reads on
-                          .string ("B")
-                          .count (0)
+                          .string ("PARAM")
+                          .count (1)
+                          .string ("id")
+                          .stringValue ("B")
                           .count (0)
                           .string ("") // the root's list ends
-                          .string ("C")
-                          .count (0)
+                          .string ("PARAM")
+                          .count (1)
+                          .string ("id")
+                          .stringValue ("C")
                           .count (0)
                           .block();
                   } },
@@ -259,14 +279,14 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (4)
-                          .string ("undefined")
+                          .string ("value")
                           .count (1)
                           .byte (9)
-                          .string ("unknown")
+                          .string ("id")
                           .count (5)
                           .byte (42)
                           .raw ("\x05\x07\xff\x00"sv)
-                          .string ("zero")
+                          .string ("path")
                           .count (3)
                           .byte (0)
                           .raw ("\xff\xff"sv)
@@ -283,18 +303,18 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (4)
-                          .string ("int")
+                          .string ("id")
                           .count (1)
                           .byte (1)
                           .raw ("\x01\x02\x03\x84"sv)
-                          .string ("double")
+                          .string ("value")
                           .count (100)
                           .byte (4)
                           .raw ("\x00\x00\x00\x00\x00\x00\xf0\x3f"sv)
                           .string ("true")
                           .count (50)
                           .byte (2)
-                          .string ("int64")
+                          .string ("path")
                           .count (2)
                           .byte (6)
                           .raw ("\xff\xff\xff\xff\xff\xff\xff\x7f"sv)
@@ -307,18 +327,18 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (4)
-                          .string ("inner")
+                          .string ("id")
                           .count (7)
                           .byte (5)
                           .raw ("ab\0cd\0"sv)
-                          .string ("unterminated")
+                          .string ("value")
                           .count (4)
                           .byte (5)
                           .raw ("xyz"sv)
                           .string ("empty")
                           .count (1)
                           .byte (5)
-                          .string ("hidden") // bytes after the zero are never part of the text
+                          .string ("path") // bytes after the zero are never part of the text
                           .count (4)
                           .byte (5)
                           .raw ("\0\xff\xfe"sv)
@@ -331,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .count (2)
-                          .string ("list")
+                          .string ("value")
                           .count (1)
                           .byte (7)
                           .count (3)
@@ -342,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P (
                           .count (3)
                           .byte (8)
                           .raw ("\x00\xff"sv)
-                          .string ("empty")
+                          .string ("id")
                           .count (77)
                           .byte (7)
                           .count (0)
@@ -355,7 +375,7 @@ INSTANTIATE_TEST_SUITE_P (
                       return BlobWriter()
                           .string ("Parameters")
                           .rawCount ({ 0x04, 1, 0, 0, 0 })
-                          .string ("minusZero")
+                          .string ("value")
                           .rawCount ({ 0x80 })
                           .rawCount ({ 0x02, 1, 0 })
                           .string ("PARAM")
@@ -433,6 +453,7 @@ TEST_P (ReaderText, IsTakenOnlyWhenStrictUtf8InEveryPlace)
 {
     const auto text = "a" + std::string (GetParam().bytes) + "z";
 
+    // Names are checked although only five are kept, so a name's text is not read back.
     struct Place
     {
         const char* name;
@@ -441,17 +462,31 @@ TEST_P (ReaderText, IsTakenOnlyWhenStrictUtf8InEveryPlace)
     };
 
     const Place places[] = {
-        { "type name", BlobWriter().string (text).count (0).count (0).block(),
-          [] (const juce::ValueTree& tree) { return tree.getType().toString(); } },
-        { "property name", BlobWriter().string ("P").count (1).string (text).voidValue().count (0).block(),
-          [] (const juce::ValueTree& tree) { return tree.getPropertyName (0).toString(); } },
-        { "string value", BlobWriter().string ("P").count (1).string ("s").stringValue (text).count (0).block(),
-          [] (const juce::ValueTree& tree) { return tree["s"].toString(); } },
+        { "type name", BlobWriter().string (text).count (0).count (0).block(), nullptr },
+        { "property name", BlobWriter().string ("P").count (1).string (text).voidValue().count (0).block(), nullptr },
+        { "type name of a child",
+          BlobWriter().string ("P").count (0).count (1).string (text).count (0).count (0).block(), nullptr },
+        { "string value", BlobWriter().string ("P").count (1).string ("value").stringValue (text).count (0).block(),
+          [] (const juce::ValueTree& tree) { return tree["value"].toString(); } },
+        { "string value of a name left out",
+          BlobWriter().string ("P").count (1).string ("comment").stringValue (text).count (0).block(), nullptr },
+        { "path of a child",
+          BlobWriter()
+              .string ("P")
+              .count (0)
+              .count (1)
+              .string ("PARAM")
+              .count (1)
+              .string ("path")
+              .stringValue (text)
+              .count (0)
+              .block(),
+          [] (const juce::ValueTree& tree) { return tree.getChild (0)["path"].toString(); } },
         { "string in an array",
           BlobWriter()
               .string ("P")
               .count (1)
-              .string ("s")
+              .string ("value")
               .count (1)
               .byte (7)
               .count (2)
@@ -459,7 +494,7 @@ TEST_P (ReaderText, IsTakenOnlyWhenStrictUtf8InEveryPlace)
               .stringValue (text)
               .count (0)
               .block(),
-          [] (const juce::ValueTree& tree) { return tree["s"][1].toString(); } },
+          [] (const juce::ValueTree& tree) { return tree["value"][1].toString(); } },
     };
 
     for (const auto& place : places)
@@ -471,10 +506,14 @@ TEST_P (ReaderText, IsTakenOnlyWhenStrictUtf8InEveryPlace)
         if (!ours.isValid())
             continue;
 
+        EXPECT_EQ (differenceFromJuceReader (ours, place.blob.getData(), place.blob.getSize()), "");
+
+        if (place.textOf == nullptr)
+            continue;
+
         EXPECT_EQ (place.textOf (ours).toStdString(), text);
         const auto saved = treeBytes (ours);
         EXPECT_EQ (place.textOf (readBlob (saved)).toStdString(), text);
-        EXPECT_EQ (differenceFromJuceReader (ours, place.blob.getData(), place.blob.getSize()), "");
     }
 }
 

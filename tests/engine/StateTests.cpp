@@ -413,13 +413,16 @@ TEST_F (State, NonFiniteValuesTakeTheDefault)
     EXPECT_TRUE (stateRestoredFlag (*processor));
 }
 
+// What carries a name that a state does not use is left out; the rest is taken.
 TEST_F (State, ForeignTreesAreTakenAsFarAsTheyMatch)
 {
-    juce::ValueTree tree ("SomethingElse");
+    juce::ValueTree tree ("SomethingElse", { { "version", 3 } });
     tree.appendChild (paramChild ("TRIM", 2.0), nullptr);            // applied
     tree.appendChild (paramChild ("MASTER"), nullptr);               // no value: default
     tree.appendChild (paramChild ("Q_TUBE", 0.1), nullptr);          // out of range: clamped
     tree.appendChild (paramChild ("NOT_A_PARAMETER", 7.0), nullptr); // kept, binds to nothing
+    tree.appendChild (juce::ValueTree ("Setting", { { "id", "MIX" }, { "value", 0.1 } }), nullptr); // left out
+    tree.getChild (0).setProperty ("unit", "dB", nullptr);
     restoreBytes (treeBytes (tree));
 
     EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), 2.0f);
@@ -427,11 +430,245 @@ TEST_F (State, ForeignTreesAreTakenAsFarAsTheyMatch)
     EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::qTube), 0.3f);
     EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::freqTube), 845.0f); // missing: kept
     EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::mix), 0.81f);
-    EXPECT_EQ (processor->apvts.state.getType().toString(), "SomethingElse");
-    EXPECT_TRUE (processor->apvts.state.getChildWithProperty ("id", "NOT_A_PARAMETER").isValid());
-    EXPECT_TRUE (processor->apvts.state.getChildWithProperty ("id", "FREQ_TUBE").isValid());
+    const auto& state = processor->apvts.state;
+    EXPECT_EQ (state.getType().toString(), "Parameters");
+    EXPECT_EQ (state.getNumProperties(), 0);
+    EXPECT_FALSE (state.getChildWithName ("Setting").isValid());
+    EXPECT_EQ (state.getChildWithProperty ("id", "TRIM").getNumProperties(), 2);
+    EXPECT_TRUE (state.getChildWithProperty ("id", "NOT_A_PARAMETER").isValid());
+    EXPECT_TRUE (state.getChildWithProperty ("id", "FREQ_TUBE").isValid());
     EXPECT_TRUE (stateRestoredFlag (*processor));
 }
+
+namespace
+{
+// True when JUCE's global pool of identifiers holds the name. Asking puts the name there, so a
+// test asks about each name once. A name that is not there yet is pooled as the very string
+// asked with; one that is comes back as the pool's own.
+bool identifierPoolHolds (const std::string& name)
+{
+    const juce::String asked (name.c_str());
+    return juce::StringPool::getGlobalPool().getPooledString (asked).getCharPointer().getAddress() !=
+           asked.getCharPointer().getAddress();
+}
+
+// A blob of the plug-in's shape whose other names all start with `prefix`: a root of another
+// type with two properties, a "PARAM" child for TRIM with a third, a child of another type for
+// MASTER, and a last "PARAM" child that `end` writes.
+juce::MemoryBlock blobNaming (const std::string& prefix, const std::function<void (BlobWriter&)>& end)
+{
+    BlobWriter w;
+    w.string (prefix + "Root").count (2).string (prefix + "First").doubleValue (1.0);
+    w.string (prefix + "Second").stringValue ("text").count (3);
+    w.string ("PARAM").count (3).string ("id").stringValue ("TRIM").string ("value").doubleValue (2.0);
+    w.string (prefix + "Unit").stringValue ("dB").count (0);
+    w.string (prefix + "Child").count (2).string ("id").stringValue ("MASTER").string ("value").doubleValue (0.5);
+    w.count (0).string ("PARAM");
+    end (w);
+    return w.block();
+}
+
+struct PoolCase
+{
+    const char* name;
+    bool accepted;
+    std::function<void (BlobWriter&, const std::string& last)> end;
+};
+
+class IdentifierPool : public ::testing::TestWithParam<PoolCase>
+{
+};
+} // namespace
+
+// JUCE collects unused identifiers at most every 30 s: a reader that made one per name let each
+// blob, taken or refused, leave thousands behind and slow every later restore.
+TEST_P (IdentifierPool, KeepsNoNameOfARestoredBlobOtherThanTheStateNames)
+{
+    const auto& param = GetParam();
+    const auto prefix = std::string ("poolProbe") + param.name;
+    const auto blob = blobNaming (prefix, [&] (BlobWriter& w) { param.end (w, prefix + "Last"); });
+    TestProcessor processor;
+    setNonDefaults (*processor);
+    processor->menu->stateRestored = false;
+
+    // Starts JUCE's 30 s until the next collection, which would hide what the restore left.
+    juce::StringPool::getGlobalPool().garbageCollect();
+    processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+    ASSERT_EQ (stateRestoredFlag (*processor), param.accepted);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), param.accepted ? 2.0f : -3.5f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 2.2f);
+
+    for (const auto* name : { "Root", "First", "Second", "Unit", "Child", "Last" })
+        EXPECT_FALSE (identifierPoolHolds (prefix + name)) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    State, IdentifierPool,
+    ::testing::Values (
+        PoolCase{ "Accepted", true,
+                  [] (BlobWriter& w, const std::string& last) { w.count (1).string (last).voidValue().count (0); } },
+        PoolCase{ "RefusedWhereItIsCut", false,
+                  [] (BlobWriter& w, const std::string& last) { w.count (1).string (last); } },
+        PoolCase{ "RefusedForTextThatIsNotUtf8", false,
+                  [] (BlobWriter& w, const std::string& last)
+                  { w.count (2).string (last).voidValue().string ("id").stringValue ("TR\xc0\xafIM").count (0); } },
+        PoolCase{ "RefusedOverALimit", false,
+                  [] (BlobWriter& w, const std::string& last)
+                  {
+                      w.count (1).string (last).voidValue().count (1).string ("PARAM");
+                      w.count (StateBlob::maximumPropertiesPerTree + 1);
+                  } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+namespace
+{
+// The plug-in's shape with TRIM at 2.0; `rootProperties` and `childProperties` write the
+// properties of the root and of the TRIM child after their counts, which they give.
+juce::MemoryBlock stateWithProperties (const std::function<void (BlobWriter&)>& rootProperties,
+                                       const std::function<void (BlobWriter&)>& childProperties = nullptr)
+{
+    BlobWriter w;
+    w.string ("Parameters");
+    rootProperties (w);
+    w.count (1).string ("PARAM");
+
+    if (childProperties != nullptr)
+        childProperties (w);
+    else
+        w.count (2).string ("id").stringValue ("TRIM").string ("value").doubleValue (2.0);
+
+    return w.count (0).block();
+}
+
+constexpr std::string_view notUtf8Path = "/home/zo\xeb/Presets/Warm.preset";
+
+struct PathFlawCase
+{
+    const char* name;
+    std::function<juce::MemoryBlock()> make;
+    bool restores;
+};
+
+class PathFlaw : public ::testing::TestWithParam<PathFlawCase>
+{
+};
+} // namespace
+
+// The root's "path" only names the preset for the display: when it is not UTF-8 the parameters
+// are taken and the state names no preset. Any other flaw refuses the whole state.
+TEST_P (PathFlaw, IsForgivenOnlyInTheRootsPath)
+{
+    TestProcessor processor;
+    setNonDefaults (*processor);
+    processor->apvts.state.setProperty ("path", "/before.preset", nullptr);
+    const auto before = stateOf (*processor);
+    processor->menu->stateRestored = false;
+
+    const auto blob = GetParam().make();
+    processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+
+    if (!GetParam().restores)
+    {
+        EXPECT_EQ (stateOf (*processor), before);
+        EXPECT_FALSE (stateRestoredFlag (*processor));
+        return;
+    }
+
+    EXPECT_TRUE (stateRestoredFlag (*processor));
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::trim), 2.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, ParamIDs::master), 2.2f);
+    EXPECT_FALSE (processor->apvts.state.hasProperty ("path"));
+    EXPECT_EQ (processor->menu->getStatePath(), "");
+
+    TestProcessor second;
+    EXPECT_EQ (roundTripDifference (*processor, *second, blob.getData(), blob.getSize()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    State, PathFlaw,
+    ::testing::Values (
+        PathFlawCase{ "OnlyThePathIsNotUtf8",
+                      [] {
+                          return stateWithProperties ([] (BlobWriter& w)
+                                                      { w.count (1).string ("path").stringValue (notUtf8Path); });
+                      },
+                      true },
+        PathFlawCase{
+            "AfterAPathThatIsText",
+            []
+            {
+                return stateWithProperties (
+                    [] (BlobWriter& w) {
+                        w.count (2).string ("path").stringValue ("/x.preset").string ("path").stringValue (notUtf8Path);
+                    });
+            },
+            true },
+        PathFlawCase{
+            "BeforeAPathThatIsText",
+            []
+            {
+                return stateWithProperties (
+                    [] (BlobWriter& w) {
+                        w.count (2).string ("path").stringValue (notUtf8Path).string ("path").stringValue ("/x.preset");
+                    });
+            },
+            true },
+        PathFlawCase{ "PathOfAChild",
+                      []
+                      {
+                          return stateWithProperties (
+                              [] (BlobWriter& w) { w.count (0); },
+                              [] (BlobWriter& w)
+                              {
+                                  w.count (3).string ("id").stringValue ("TRIM").string ("value").doubleValue (2.0);
+                                  w.string ("path").stringValue (notUtf8Path);
+                              });
+                      },
+                      false },
+        PathFlawCase{ "PathIsAnArrayHoldingIt",
+                      []
+                      {
+                          return stateWithProperties (
+                              [] (BlobWriter& w)
+                              { w.count (1).string ("path").count (1).byte (7).count (1).stringValue (notUtf8Path); });
+                      },
+                      false },
+        PathFlawCase{ "PathAndAlsoTheId",
+                      []
+                      {
+                          return stateWithProperties (
+                              [] (BlobWriter& w) { w.count (1).string ("path").stringValue (notUtf8Path); },
+                              [] (BlobWriter& w) {
+                                  w.count (2).string ("id").stringValue ("TR\xedIM").string ("value").doubleValue (2.0);
+                              });
+                      },
+                      false },
+        PathFlawCase{ "PathAndAPropertyName",
+                      []
+                      {
+                          return stateWithProperties (
+                              [] (BlobWriter& w) {
+                                  w.count (2).string ("path").stringValue (notUtf8Path).string ("pa\xedth").voidValue();
+                              });
+                      },
+                      false },
+        PathFlawCase{ "TextOfAPropertyLeftOut",
+                      [] {
+                          return stateWithProperties ([] (BlobWriter& w)
+                                                      { w.count (1).string ("comment").stringValue (notUtf8Path); });
+                      },
+                      false },
+        PathFlawCase{ "PathAndTheBlobIsCut",
+                      []
+                      {
+                          auto blob = stateWithProperties ([] (BlobWriter& w)
+                                                           { w.count (1).string ("path").stringValue (notUtf8Path); });
+                          blob.setSize (blob.getSize() - 1);
+                          return blob;
+                      },
+                      false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 // The container binds a child to the parameter whose identifier is the child's "id" as text.
 // var calls false equal to any text that reads as 0, and 0.0 equal to any text, but such a child

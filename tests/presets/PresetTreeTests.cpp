@@ -306,6 +306,130 @@ TEST_F (PresetTree, LinksBackToAParentFolderDoNotMakeTheScanEndless)
     EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
 }
 
+// A folder shape on disk: "Keys/Warm.preset" a preset file, "Empty/" an empty folder,
+// "Alias -> Keys" a link to a folder. A target is a path in the scanned folder "Top" ("" is Top
+// itself) or, after "~", one in a folder beside it. The expected tree lists folders as
+// "Name{...}" and presets as "name=path", with paths relative to Top.
+struct LinkShape
+{
+    const char* name;
+    std::vector<std::string> entries;
+    std::string expectedTree;
+};
+
+namespace
+{
+std::string treeWithPaths (const juce::ValueTree& folder, const juce::File& top)
+{
+    juce::StringArray children;
+
+    for (const auto& child : folder)
+        children.add (child.hasType ("presets") ? juce::String (treeWithPaths (child, top))
+                                                : child["name"].toString() + "=" +
+                                                      juce::File (child["path"].toString()).getRelativePathFrom (top));
+
+    return (folder["name"].toString() + "{" + children.joinIntoString ("|") + "}").toStdString();
+}
+
+// Sixty banks beside each other, every second one a link to a bank elsewhere: one parent with
+// many links and more real entries, so the order comes from sorting them all together.
+LinkShape sixtyBanks()
+{
+    LinkShape shape{ "SixtyBanksHalfOfThemLinked", {}, "Top{" };
+
+    for (int bank = 1; bank <= 60; ++bank)
+    {
+        const auto name = "Bank " + std::to_string (bank);
+        const auto linked = bank % 2 == 0;
+        shape.entries.push_back (linked ? "~" + name + "/Sound.preset" : name + "/Sound.preset");
+
+        if (linked)
+            shape.entries.push_back (name + " -> ~" + name);
+
+        shape.expectedTree += (bank > 1 ? "|" : "") + name + "{Sound.preset=" + name + "/Sound.preset}";
+
+        if (bank % 7 == 0)
+        {
+            shape.entries.push_back (name + ".preset");
+            shape.expectedTree += "|" + name + ".preset=" + name + ".preset";
+        }
+    }
+
+    shape.expectedTree += "}";
+    return shape;
+}
+} // namespace
+
+// Linked folders are scanned after every real one, each folder entered once; links to a folder
+// already listed, loops and links to an ancestor are left out.
+TEST_F (PresetTree, LinkedFoldersScanToTheSameTreeInEveryShape)
+{
+    const LinkShape shapes[]{
+        { "RealFoldersOnly",
+          { "Keys/Warm.preset", "Bass/Sub.preset", "Top.preset", "Empty/" },
+          "Top{Bass{Sub.preset=Bass/Sub.preset}|Empty{}|Keys{Warm.preset=Keys/Warm.preset}|Top.preset=Top.preset}" },
+        { "LinkedFoldersOnly",
+          { "~Lib/Keys/Warm.preset", "~Lib/Bass/Sub.preset", "Keys -> ~Lib/Keys", "Bass -> ~Lib/Bass" },
+          "Top{Bass{Sub.preset=Bass/Sub.preset}|Keys{Warm.preset=Keys/Warm.preset}}" },
+        { "RealAndLinkedInterleavedAndNested",
+          { "Alpha/A.preset", "~Lib/Beta/B.preset", "Beta -> ~Lib/Beta", "~Lib/Deep/D.preset",
+            "~Lib/Beta/Inner -> ~Lib/Deep", "Gamma/C.preset", "Gamma/Delta -> ~Lib/Delta", "~Lib/Delta/E.preset",
+            "Beta.preset" },
+          "Top{Alpha{A.preset=Alpha/A.preset}|Beta{B.preset=Beta/B.preset|Inner{D.preset=Beta/Inner/D.preset}}"
+          "|Beta.preset=Beta.preset|Gamma{C.preset=Gamma/C.preset|Delta{E.preset=Gamma/Delta/E.preset}}}" },
+        { "LinkLoop",
+          { "A/a.preset", "B/b.preset", "A/To B -> B", "B/To A -> A", "~Ring1/r1.preset", "~Ring2/r2.preset",
+            "Ring -> ~Ring1", "~Ring1/Next -> ~Ring2", "~Ring2/Next -> ~Ring1" },
+          "Top{A{a.preset=A/a.preset}|B{b.preset=B/b.preset}|Ring{Next{r2.preset=Ring/Next/r2.preset}"
+          "|r1.preset=Ring/r1.preset}}" },
+        { "LinkToAnAncestor",
+          { "Bank/p.preset", "Bank/Up -> ", "Bank/Deeper/Top -> ", "Bank/Deeper/Parent -> Bank" },
+          "Top{Bank{Deeper{}|p.preset=Bank/p.preset}}" },
+        // The link inside Keys is queued before Top's own links, since real folders are
+        // scanned first: it is the one that is listed.
+        { "LinksToTheSameTarget",
+          { "~Lib/X/x.preset", "One -> ~Lib/X", "Two -> ~Lib/X", "Keys/Three -> ~Lib/X", "Real/r.preset",
+            "Alias -> Real" },
+          "Top{Keys{Three{x.preset=Keys/Three/x.preset}}|Real{r.preset=Real/r.preset}}" },
+        sixtyBanks(),
+    };
+
+    const auto blob = presetBlob (-4.0f);
+    start();
+
+    for (const auto& shape : shapes)
+    {
+        SCOPED_TRACE (shape.name);
+        const auto top = temporary.get().getChildFile (shape.name).getChildFile ("Top");
+        const auto place = [&] (const juce::String& path)
+        { return path.startsWith ("~") ? top.getSiblingFile (path.substring (1)) : top.getChildFile (path); };
+
+        ASSERT_TRUE (top.createDirectory());
+
+        for (const juce::String entry : shape.entries)
+        {
+            if (entry.contains (" -> "))
+            {
+                const auto link = place (entry.upToFirstOccurrenceOf (" -> ", false, false));
+                const auto target = place (entry.fromFirstOccurrenceOf (" -> ", false, false));
+                ASSERT_TRUE (target.createDirectory());
+                ASSERT_TRUE (link.getParentDirectory().createDirectory());
+                ASSERT_TRUE (target.createSymbolicLink (link, false)) << entry;
+            }
+            else if (entry.endsWith ("/"))
+            {
+                ASSERT_TRUE (place (entry).createDirectory());
+            }
+            else
+            {
+                addFile (place (entry).getParentDirectory(), place (entry).getFileName(), blob);
+            }
+        }
+
+        EXPECT_EQ (treeWithPaths (menu().getFileTreeFromDirectory (top), top), shape.expectedTree);
+    }
+}
+
 namespace
 {
 // Writes a file under a name given as raw bytes, which need not be text.
@@ -450,6 +574,98 @@ TEST_F (PresetTree, FoldersNestedDeeperThanTheLimitAreLeftOut)
     EXPECT_TRUE (nodeFor ("User/L1/Top.preset").isValid());
     EXPECT_FALSE (nodeFor ("User/" + deepest + "Bottom.preset").isValid());
 }
+
+// A folder's presets as hard links to one preset file, named "Preset 1.preset" and up, so
+// their order is their number.
+struct FolderFill
+{
+    const char* folder; // in the User folder; "" is the folder itself
+    int presets;
+    int expectedListed;
+};
+
+struct PresetBoundCase
+{
+    const char* name;
+    std::vector<FolderFill> folders;
+};
+
+class PresetBound : public PresetLibraryTest, public ::testing::WithParamInterface<PresetBoundCase>
+{
+};
+
+TEST_P (PresetBound, ListsTheFirstPresetsByNameAndSaysHowManyAreNotListed)
+{
+    const auto source = addPreset (temporary.get(), "Source.preset");
+
+    for (const auto& fill : GetParam().folders)
+    {
+        const auto folder = userFolder().getChildFile (fill.folder);
+        ASSERT_TRUE (folder.createDirectory());
+
+        for (int i = 1; i <= fill.presets; ++i)
+            ASSERT_EQ (
+                ::link (source.getFullPathName().toRawUTF8(),
+                        folder.getChildFile ("Preset " + juce::String (i) + ".preset").getFullPathName().toRawUTF8()),
+                0);
+    }
+
+    start();
+
+    for (const auto& fill : GetParam().folders)
+    {
+        SCOPED_TRACE (fill.folder);
+        auto node = menu().getCategoryTree (Category::user);
+
+        if (juce::String (fill.folder).isNotEmpty())
+            node = node.getChildWithProperty ("name", fill.folder);
+
+        ASSERT_TRUE (node.isValid());
+        int listed = 0;
+
+        for (const auto& child : node)
+            listed += child.hasType ("preset") ? 1 : 0;
+
+        const auto unlisted = fill.presets - fill.expectedListed;
+        EXPECT_EQ (listed, fill.expectedListed);
+        EXPECT_EQ (velmora::Menu::getUnlistedText (node), unlisted == 0 ? juce::String()
+                                                          : unlisted == 1
+                                                              ? juce::String ("1 more preset not listed")
+                                                              : juce::String (unlisted) + " more presets not listed");
+
+        if (fill.expectedListed > 0)
+        {
+            EXPECT_TRUE (node.getChildWithProperty ("name", "Preset " + juce::String (fill.expectedListed) + ".preset")
+                             .isValid());
+        }
+
+        EXPECT_FALSE (node.getChildWithProperty ("name", "Preset " + juce::String (fill.expectedListed + 1) + ".preset")
+                          .isValid());
+    }
+
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+}
+
+constexpr auto perFolder = velmora::PresetFiles::largestPresetCountPerFolder;
+constexpr auto inAll = velmora::PresetFiles::largestPresetCount;
+static_assert (inAll - 10 > 3 * perFolder && inAll - 10 < 4 * perFolder, "the case below fills four folders");
+
+INSTANTIATE_TEST_SUITE_P (
+    Bounds, PresetBound,
+    ::testing::Values (PresetBoundCase{ "AtTheFolderBound", { { "", perFolder, perFolder } } },
+                       PresetBoundCase{ "OnePastTheFolderBound", { { "", perFolder + 1, perFolder } } },
+                       PresetBoundCase{ "FarPastTheFolderBound",
+                                        { { "Dump", 2 * perFolder + 7, perFolder }, { "Other", 3, 3 } } },
+                       // A folder's own presets count before its subfolders', which count in
+                       // the order of their names.
+                       PresetBoundCase{ "PastTheBoundInAll",
+                                        { { "", 10, 10 },
+                                          { "A", perFolder, perFolder },
+                                          { "B", perFolder, perFolder },
+                                          { "C", perFolder, perFolder },
+                                          { "D", perFolder, inAll - 10 - 3 * perFolder },
+                                          { "E", 2, 0 } } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 class BrokenIndex : public PresetLibraryTest, public ::testing::WithParamInterface<const char*>
 {

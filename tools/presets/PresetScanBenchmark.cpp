@@ -1,9 +1,14 @@
 // Measures the preset library on a large library: 10,000 preset files in 200 folders spread
 // over the three categories. Prints the time to scan the folders and write the index (the work
 // of every plug-in start and of every delete), each part on its own, and the heap that the
-// preset tree holds. Everything lives in a temporary folder.
+// preset tree holds. Then two libraries that users make: 10,000 bank folders of one preset each,
+// as real folders and as links to folders on another disk (the scan must take them alike), and
+// 300,000 preset files in one folder (the start must stay short and small). Everything lives in
+// a temporary folder.
 //
-// Usage: quendrel_preset_benchmark [runs]
+// Usage: quendrel_preset_benchmark [runs] [files in the one folder] [--banks-only | --one-folder-only]
+// The last two measure one part alone; the one folder then in a process whose peak memory
+// nothing else has raised.
 
 #include "PluginProcessor.h"
 #include "ScratchProcessor.h"
@@ -12,7 +17,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__GLIBC__)
@@ -90,13 +99,126 @@ long long heapInUse()
     return -1;
 #endif
 }
+
+// The process's peak resident memory in KiB since the last reset, which Linux allows through
+// clear_refs.
+void resetPeakMemory()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
+long long peakMemoryKiB()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::stoll (line.substr (6));
+
+    return -1;
+}
+
+// Bank folders of one preset each in the User folder: real ones, or links to folders elsewhere.
+void writeBanks (const velmora::PresetFolders& folders, const juce::File& elsewhere, int banks, bool linked,
+                 const juce::MemoryBlock& blob)
+{
+    for (int bank = 1; bank <= banks; ++bank)
+    {
+        const auto name = "Bank " + juce::String (bank);
+        const auto folder = linked ? elsewhere.getChildFile (name) : folders.userPresets.getChildFile (name);
+        folder.createDirectory();
+        folder.getChildFile ("Sound.preset").replaceWithData (blob.getData(), blob.getSize());
+
+        if (linked)
+            folder.createSymbolicLink (folders.userPresets.getChildFile (name), false);
+    }
+}
+
+void reportConstruction (const velmora::PresetFolders& folders, int runs)
+{
+    report ("plug-in construction", millisecondsOf (runs, [&] { PluginAudioProcessor another (folders); }));
+}
+
+void compareLinkedAndRealBanks (const juce::MemoryBlock& blob, int runs)
+{
+    constexpr int banks = 10000;
+
+    for (const auto linked : { false, true })
+    {
+        const scratch::ScratchFolder scratch;
+        const auto folders = scratch.presetFolders();
+        folders.userPresets.createDirectory();
+        writeBanks (folders, scratch.get().getChildFile ("Other disk"), banks, linked, blob);
+
+        std::cout << banks << (linked ? " linked" : " real") << " bank folders of one preset each" << std::endl;
+        PluginAudioProcessor processor (folders);
+        const auto user = processor.menu->getDirectory (velmora::Menu::DirectoryType::user);
+        report ("scan of the User folder",
+                millisecondsOf (runs, [&] { processor.menu->getFileTreeFromDirectory (user); }));
+        reportConstruction (folders, runs);
+    }
+}
+
+// Hard links to one preset file: the disk holds one file however many names it has.
+void presetsInOneFolder (const juce::MemoryBlock& blob, int files, int runs)
+{
+    const scratch::ScratchFolder scratch;
+    const auto folders = scratch.presetFolders();
+    const auto folder = folders.userPresets.getChildFile ("Everything");
+    folder.createDirectory();
+    const auto source = scratch.get().getChildFile ("Source.preset");
+    source.replaceWithData (blob.getData(), blob.getSize());
+
+    for (int i = 1; i <= files; ++i)
+        ::link (source.getFullPathName().toRawUTF8(),
+                folder.getChildFile ("Preset " + juce::String (i) + ".preset").getFullPathName().toRawUTF8());
+
+    std::cout << files << " preset files in one folder" << std::endl;
+
+    const auto heapBefore = heapInUse();
+    resetPeakMemory();
+    const auto peakBefore = peakMemoryKiB();
+    const auto start = std::chrono::steady_clock::now();
+    auto processor = std::make_unique<PluginAudioProcessor> (folders);
+    const auto milliseconds =
+        std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+    const auto peakAfter = peakMemoryKiB();
+    const auto heapAfter = heapInUse();
+
+    std::cout << "  first plug-in construction: " << milliseconds << " ms, heap kept "
+              << (heapAfter - heapBefore) / 1024 << " KiB, peak resident memory " << peakAfter / 1024
+              << " MiB (before it " << peakBefore / 1024 << " MiB)" << std::endl;
+    reportConstruction (folders, runs);
+    std::cout << "  index: " << folders.index().getSize() / 1024 << " KiB" << std::endl;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     const auto runs = argc > 1 ? juce::jmax (1, std::atoi (argv[1])) : 10;
+    const auto filesInOneFolder = argc > 2 ? juce::jmax (1, std::atoi (argv[2])) : 300000;
+    const auto part = argc > 3 ? juce::String (argv[3]) : juce::String();
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+    if (part == "--banks-only")
+    {
+        const scratch::ScratchProcessor source;
+        juce::MemoryBlock blob;
+        source->getStateInformation (blob);
+        compareLinkedAndRealBanks (blob, runs);
+        return 0;
+    }
+
+    if (part == "--one-folder-only")
+    {
+        const scratch::ScratchProcessor source;
+        juce::MemoryBlock blob;
+        source->getStateInformation (blob);
+        presetsInOneFolder (blob, filesInOneFolder, runs);
+        return 0;
+    }
 
     const scratch::ScratchFolder scratch;
     const auto folders = scratch.presetFolders();
@@ -138,6 +260,9 @@ int main (int argc, char** argv)
                       << " bytes per preset)";
 
         std::cout << std::endl << "  index: " << index.getSize() / 1024 << " KiB" << std::endl;
+
+        compareLinkedAndRealBanks (blob, std::min (runs, 3));
+        presetsInOneFolder (blob, filesInOneFolder, std::min (runs, 3));
     }
 
     return 0;
