@@ -299,34 +299,34 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size
     return bytes;
 }
 
-bool replaceFile (const juce::String& path, const void* data, size_t numBytes)
+WriteResult replaceFile (const juce::String& path, const void* data, size_t numBytes)
 {
     const auto folderPath = folderOf (path);
     const auto name = nameOf (path);
 
     if (folderPath.isEmpty() || name.isEmpty() || name == "." || name == ".." ||
         !createFolders (folderPath.toStdString()))
-        return false;
+        return WriteResult::failed;
 
     const Descriptor folder (openPath (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
 
     if (!folder.isOpen())
-        return false;
+        return WriteResult::failed;
 
     TemporaryFile temporary (folder.get());
     const auto* bytes = static_cast<const char*> (data);
 
     if (!temporary.isOpen() || !writeAll (temporary.get(), bytes, numBytes) || ::fsync (temporary.get()) != 0 ||
         !holdsExactly (temporary.get(), bytes, numBytes) || !temporary.close())
-        return false;
+        return WriteResult::failed;
 
     if (::renameat (folder.get(), temporary.name.c_str(), folder.get(), name.toRawUTF8()) != 0)
-        return false;
+        return WriteResult::failed;
 
     temporary.renamed = true;
 
     // Until the folder is synced the rename itself may not survive a power cut.
-    return ::fsync (folder.get()) == 0;
+    return ::fsync (folder.get()) == 0 ? WriteResult::written : WriteResult::writtenButFolderNotSynced;
 }
 
 bool removeFile (const juce::String& path)

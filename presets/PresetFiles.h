@@ -72,11 +72,25 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath);
 // opened for reading, so this cannot block, and at most the limit plus one byte is read.
 std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize);
 
+enum class WriteResult
+{
+    // Nothing changed at the path: the old file, if any, is still there, whole.
+    failed,
+    // The path holds exactly the new bytes, and the folder was synced: the new version
+    // survives a power cut.
+    written,
+    // The path holds exactly the new bytes, but the folder could not be synced afterwards:
+    // until the system writes the folder of its own accord, a power cut may bring the old
+    // version (or no file) back.
+    writtenButFolderNotSynced
+};
+
 // Replaces the file with exactly these bytes, or leaves whatever was at the path untouched.
 // Writes a temporary file in the same folder, checks that every byte reached it, syncs it,
 // reads it back and compares, renames it over the target and syncs the folder. Missing parent
-// folders are created. False when any step failed (the temporary file is then removed).
-bool replaceFile (const juce::String& path, const void* data, size_t numBytes);
+// folders are created. When a step before the rename fails the temporary file is removed and
+// the result is `failed`; the rename is the point after which the new version is in place.
+WriteResult replaceFile (const juce::String& path, const void* data, size_t numBytes);
 
 // True when nothing is at the path any more: removed now, or already gone.
 bool removeFile (const juce::String& path);

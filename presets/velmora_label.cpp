@@ -29,6 +29,19 @@ juce::Font LabelLookAndFeel::getLabelFont (juce::Label&)
     return digitalFont();
 }
 
+void LabelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+
+    if (label.isBeingEdited())
+        return;
+
+    g.setColour (label.findColour (juce::Label::textColourId));
+    g.setFont (getLabelFont (label));
+    g.drawText (label.getText(), label.getBorderSize().subtractedFrom (label.getLocalBounds()),
+                label.getJustificationType(), false);
+}
+
 juce::Typeface::Ptr LabelLookAndFeel::getDigitalFont()
 {
     static const juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor (
@@ -44,13 +57,15 @@ Label::Label()
     setTransform (juce::AffineTransform::scale (0.5f));
     textLabel.setColour (juce::Label::textColourId, juce::Colours::red);
 
-    // Neither a focus ring nor a selection background may show against the dark display.
+    // No focus ring against the dark display; the selection shows, since the name opens with
+    // all of it selected.
     textLabel.onEditorShow = [this]
     {
         if (auto* editor = textLabel.getCurrentTextEditor())
         {
             editor->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (displayColour));
-            editor->setColour (juce::TextEditor::highlightColourId, juce::Colour (displayColour));
+            editor->setColour (juce::TextEditor::highlightColourId, juce::Colour (selectionColour));
+            editor->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::red);
         }
     };
 
@@ -65,6 +80,34 @@ Label::~Label()
 void Label::addListener (Listener* listener)
 {
     listeners.addIfNotAlreadyThere (listener);
+}
+
+void Label::show (Showing what, int index, bool isFactory, const juce::String& name)
+{
+    showing = what;
+    presetIndex = index;
+    isFactoryPreset = isFactory;
+    presetName = name;
+    textLabel.setColour (juce::Label::textColourId,
+                         what == Showing::noPreset ? juce::Colour (dimmedNameColour) : juce::Colours::red);
+    textLabel.setText (name, juce::dontSendNotification);
+    resized();
+    repaint();
+}
+
+juce::String Label::getNumberText() const
+{
+    switch (showing)
+    {
+    case Showing::preset:
+        return getIndexString (presetIndex, isFactoryPreset);
+    case Showing::unsavedName:
+        return unsavedNumber;
+    case Showing::noPreset:
+        break;
+    }
+
+    return {};
 }
 
 juce::String Label::getIndexString (int index, bool isFactoryPreset)
@@ -83,8 +126,7 @@ void Label::paintOverChildren (juce::Graphics& g)
     g.setFont (digitalFont());
     g.setColour (juce::Colours::red);
     const auto x0 = juce::roundToInt (0.015f * static_cast<float> (getWidth()));
-    g.drawFittedText (getIndexString (presetIndex, isFactoryPreset), x0, 0, getWidth() - x0, getHeight(),
-                      juce::Justification::centredLeft, 1);
+    g.drawFittedText (getNumberText(), x0, 0, getWidth() - x0, getHeight(), juce::Justification::centredLeft, 1);
 }
 
 // The name's label is as wide as the display and starts after the number, so a long name runs
@@ -95,8 +137,9 @@ void Label::resized()
 {
     const auto x0 = juce::roundToInt (0.015f * static_cast<float> (getWidth()));
     const auto font = digitalFont();
-    const auto numberEnd = x0 + font.getStringWidth (getIndexString (presetIndex, isFactoryPreset)) +
-                           juce::roundToInt (font.getHeight() * 0.4f);
+    const auto number = getNumberText();
+    const auto numberEnd =
+        number.isEmpty() ? 0 : x0 + font.getStringWidth (number) + juce::roundToInt (font.getHeight() * 0.4f);
     const auto left = juce::jmax (juce::roundToInt (0.08f * static_cast<float> (getWidth())),
                                   numberEnd - textLabel.getBorderSize().getLeft());
     textLabel.setBounds (left, 0, getWidth(), getHeight());

@@ -2,11 +2,13 @@
 
 #include "PresetFiles.h"
 #include "PresetFolders.h"
+#include "PresetNames.h"
 #include "Utf8.h"
 
 #include <algorithm>
 #include <climits>
 #include <deque>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -185,16 +187,41 @@ private:
     std::deque<DeferredLink> deferredLinks;
 };
 
-bool isUsablePresetName (const juce::String& name)
+// The folder's path relative to the User folder, one name per step; nothing when the folder
+// is not the User folder or inside it. A step that is empty, "." or ".." would let a path
+// that starts like the User folder lead out of it.
+std::optional<juce::StringArray> stepsInside (const juce::String& userFolder, const juce::String& folder)
 {
-    return name.isNotEmpty() && !name.containsChar ('/') && isValidUtf8 (name);
+    if (userFolder.isEmpty())
+        return std::nullopt;
+
+    if (folder == userFolder)
+        return juce::StringArray();
+
+    const auto prefix = userFolder.endsWithChar ('/') ? userFolder : userFolder + "/";
+
+    if (!folder.startsWith (prefix))
+        return std::nullopt;
+
+    juce::StringArray steps;
+    steps.addTokens (folder.substring (prefix.length()), "/", {});
+
+    for (const auto& step : steps)
+        if (step.isEmpty() || step == "." || step == "..")
+            return std::nullopt;
+
+    return steps;
 }
 
-// The file a save writes for a typed name: the name as typed plus the extension. A name with a
-// dot of its own ("v1.2") keeps it, so it never lands on the file of another preset ("v1").
-juce::String presetFileName (const juce::String& name)
+void collectInMenuOrder (const juce::ValueTree& folder, std::vector<juce::ValueTree>& presets)
 {
-    return name.endsWithIgnoreCase (juce::String (".") + presetExtension) ? name : name + "." + presetExtension;
+    for (const auto& child : folder)
+        if (child.hasType (folderType))
+            collectInMenuOrder (child, presets);
+
+    for (const auto& child : folder)
+        if (child.hasType (presetType))
+            presets.push_back (child);
 }
 
 std::vector<juce::ValueTree> childrenOf (const juce::ValueTree& tree)
@@ -274,12 +301,6 @@ void Menu::loadPresets()
 
     presetTree.removeAllProperties (nullptr);
     presetTree.removeAllChildren (nullptr);
-
-    // The scan gives every other node its file; the current preset may stay outside the new
-    // tree until another is chosen, and keeps the file it was saved to.
-    savedPresetFiles.erase (std::remove_if (savedPresetFiles.begin(), savedPresetFiles.end(),
-                                            [this] (const auto& saved) { return saved.first != currentPreset; }),
-                            savedPresetFiles.end());
 
     const std::pair<juce::Identifier, DirectoryType> categories[]{ { factoryType, DirectoryType::factory },
                                                                    { artistsType, DirectoryType::artists },
@@ -395,11 +416,8 @@ juce::File Menu::getPresetFile (juce::ValueTree node)
 
 juce::String Menu::presetPathOf (const juce::ValueTree& node)
 {
-    for (const auto& [saved, path] : savedPresetFiles)
-        if (saved == node)
-            return path;
-
-    // A scanned preset node carries its file's exact path, which ends with the node's name.
+    // A scanned or saved preset node carries its file's exact path, which ends with the node's
+    // name.
     if (const auto path = pathOf (node), name = node[nameProperty].toString();
         node.hasType (presetType) && name.isNotEmpty() && PresetFiles::nameOf (path) == name)
         return path;
@@ -464,19 +482,21 @@ void Menu::loadDefaultPreset()
 {
     pendingPreset = {};
 
-    if (getCategoryTree (Category::factory).getNumChildren() > 0)
+    if (const auto defaultPreset = getDefaultTree(); defaultPreset.isValid())
     {
-        if (const auto defaultPreset = getDefaultTree(); defaultPreset.isValid())
-            loadPreset (defaultPreset);
-
+        loadPreset (defaultPreset);
         return;
     }
 
+    // Without the default preset, factory presets or not, the first user preset is current,
+    // as the menu lists them: never a folder, which has no file and no settings.
     auto user = getCategoryTree (Category::user);
+    std::vector<juce::ValueTree> userPresets;
+    collectInMenuOrder (user, userPresets);
 
-    if (user.getNumChildren() > 0)
+    if (!userPresets.empty())
     {
-        currentPreset = user.getChild (0);
+        currentPreset = userPresets.front();
         return;
     }
 
@@ -501,80 +521,157 @@ void Menu::changeName (const juce::String& newName)
                       { pathProperty, folder + separator + newName.toLowerCase() + "." + presetExtension } });
 }
 
+Menu::SaveTarget Menu::getSaveTarget (const juce::File& chosenFile)
+{
+    if (chosenFile.getFullPathName().isEmpty())
+        return {};
+
+    SaveTarget target;
+    target.name = PresetNames::fromFileName (chosenFile.getFileName());
+    target.problem = PresetNames::problemWith (target.name);
+
+    if (target.problem.isNotEmpty())
+        return target;
+
+    const auto userFolder = getDirectory (DirectoryType::user).getFullPathName();
+    const auto chosenFolder = chosenFile.getParentDirectory().getFullPathName();
+    juce::String folder;
+
+    if (stepsInside (userFolder, chosenFolder).has_value())
+        folder = chosenFolder;
+    else if (currentPreset.isAChildOf (getCategoryTree (Category::user)))
+        folder = PresetFiles::folderOf (presetPathOf (currentPreset));
+    else
+        folder = userFolder;
+
+    if (folder.isNotEmpty())
+        target.file = childPath (folder, PresetNames::toFileName (target.name));
+
+    return target;
+}
+
 bool Menu::saveCurrentPresetAs (const juce::File& chosenFile)
 {
-    const auto newName = chosenFile.getFileNameWithoutExtension();
+    return saveCurrentPreset (getSaveTarget (chosenFile)) != SaveResult::failed;
+}
 
-    if (chosenFile.getFullPathName().isEmpty() || !isUsablePresetName (newName))
-        return false;
+Menu::SaveResult Menu::saveCurrentPreset (const SaveTarget& target)
+{
+    const auto folder = PresetFiles::folderOf (target.file);
+    const auto userFolder = getDirectory (DirectoryType::user).getFullPathName();
 
-    const auto user = getCategoryTree (Category::user);
-    const auto currentIsUserPreset = currentPreset.isAChildOf (user);
-    const auto previousPending = pendingPreset;
-
-    changeName (newName);
-    auto newNode = pendingPreset;
-
-    // Factory and artist files are never written: a save from outside the User folder always
-    // makes a preset inside it, even when changeName's path is that of the current preset.
-    const auto placesNewNode = !currentIsUserPreset || pathOf (newNode) != pathOf (currentPreset);
-    auto target = currentIsUserPreset ? currentPreset.getParent() : user;
-    const auto folder = currentIsUserPreset ? PresetFiles::folderOf (presetPathOf (currentPreset))
-                                            : getDirectory (DirectoryType::user).getFullPathName();
-    const auto file = placesNewNode ? childPath (folder, presetFileName (newName)) : presetPathOf (currentPreset);
+    if (target.file.isEmpty() || target.problem.isNotEmpty() || !getCategoryTree (Category::user).isValid() ||
+        !stepsInside (userFolder, folder).has_value())
+        return SaveResult::failed;
 
     // Nothing changes until the file is on disk, so a failed save leaves settings, tree,
     // current preset and slots as they were.
     juce::MemoryBlock blob;
     processor->getStateInformation (blob);
 
-    if ((placesNewNode && !target.isValid()) || folder.isEmpty() || blob.isEmpty() ||
-        !PresetFiles::replaceFile (file, blob.getData(), blob.getSize()))
-    {
-        pendingPreset = previousPending;
-        return false;
-    }
+    if (blob.isEmpty() || blob.getSize() > static_cast<size_t> (INT_MAX))
+        return SaveResult::failed;
 
-    if (placesNewNode)
+    const auto written = PresetFiles::replaceFile (target.file, blob.getData(), blob.getSize());
+
+    if (written == PresetFiles::WriteResult::failed)
+        return SaveResult::failed;
+
+    // The unnamed preset stands for "no preset yet"; the file just written ends that.
+    auto user = getCategoryTree (Category::user);
+
+    for (const auto& child : childrenOf (user))
+        if (child[nameProperty].toString() == unnamedPresetName && !child.hasProperty (pathProperty))
+            user.removeChild (child, nullptr);
+
+    // One node per file: whatever stood for the file written (the preset replaced, or on a
+    // case-sensitive disk a node of another name) gives way to the saved one.
+    auto parent = userFolderNodeFor (folder, true);
+
+    for (const auto& sibling : childrenOf (parent))
+        if (sibling.hasType (presetType) && presetPathOf (sibling) == target.file)
+            parent.removeChild (sibling, nullptr);
+
+    juce::ValueTree saved (presetType,
+                           { { nameProperty, PresetFiles::nameOf (target.file) }, { pathProperty, target.file } });
+    parent.appendChild (saved, nullptr);
+    comparator sorter;
+    parent.sort (sorter, nullptr, false);
+
+    currentPreset = saved;
+    pendingPreset = {};
+    (activeSlot == 0 ? slotA : slotB) = blob;
+
+    // The settings now are those of the file just written, so the state names it: a host
+    // restore or a slot brings back this preset's name, not that of the one loaded before.
+    owner.restorePresetState (blob.getData(), static_cast<int> (blob.getSize()), target.file);
+
+    return written == PresetFiles::WriteResult::written ? SaveResult::saved : SaveResult::savedButFolderNotSynced;
+}
+
+// The folder node of a folder inside the User folder; folders that the tree does not know yet
+// (made in the save dialog) get their nodes when `createMissing` allows it.
+juce::ValueTree Menu::userFolderNodeFor (const juce::String& folderPath, bool createMissing)
+{
+    const auto steps = stepsInside (getDirectory (DirectoryType::user).getFullPathName(), folderPath);
+    auto node = getCategoryTree (Category::user);
+
+    if (!steps.has_value() || !node.isValid())
+        return {};
+
+    for (const auto& step : *steps)
     {
-        if (currentIsUserPreset)
+        auto child = juce::ValueTree();
+
+        for (const auto& candidate : node)
+            if (candidate.hasType (folderType) && candidate[nameProperty].toString() == step)
+                child = candidate;
+
+        if (!child.isValid())
         {
-            target.removeChild (target.getChildWithProperty (pathProperty, pathOf (newNode)), nullptr);
+            if (!createMissing)
+                return {};
 
-            if (currentPreset[nameProperty].toString() == unnamedPresetName)
-                target.removeChild (currentPreset, nullptr);
+            child = juce::ValueTree (folderType, { { nameProperty, step } });
+            node.appendChild (child, nullptr);
+            comparator sorter;
+            node.sort (sorter, nullptr, false);
         }
 
-        // On a case-sensitive disk a node of another name can stand for the very file written;
-        // one node per file keeps the list true to the folder.
-        for (const auto& sibling : childrenOf (target))
-            if (sibling.hasType (presetType) && presetPathOf (sibling) == file)
-                target.removeChild (sibling, nullptr);
-
-        target.appendChild (newNode, nullptr);
-        savedPresetFiles.emplace_back (newNode, file);
-
-        comparator sorter;
-        target.sort (sorter, nullptr, false);
-        currentPreset = newNode;
-        pendingPreset = {};
+        node = child;
     }
 
-    (activeSlot == 0 ? slotA : slotB) = blob;
-    return true;
+    return node;
+}
+
+std::vector<juce::ValueTree> Menu::getPresetsInMenuOrder()
+{
+    std::vector<juce::ValueTree> presets;
+
+    for (const auto category : { Category::factory, Category::artists, Category::user })
+        collectInMenuOrder (getCategoryTree (category), presets);
+
+    return presets;
+}
+
+bool Menu::isInPresetTree (const juce::ValueTree& node) const
+{
+    return presetTree.isValid() && node.isAChildOf (presetTree);
+}
+
+bool Menu::canDeleteCurrentPreset()
+{
+    return currentPreset.hasType (presetType) && currentPreset.hasProperty (pathProperty) &&
+           currentPreset.isAChildOf (getCategoryTree (Category::user));
 }
 
 bool Menu::deleteCurrentPreset()
 {
-    if (!currentPreset.isAChildOf (getCategoryTree (Category::user)))
+    // A folder node or the unnamed preset has no file of its own: deleting it would delete
+    // nothing, or a real preset of the same name. A file that stays keeps its node, the
+    // current preset and the settings.
+    if (!canDeleteCurrentPreset() || !PresetFiles::removeFile (presetPathOf (currentPreset)))
         return false;
-
-    // Only a node that stands for a file deletes one: the unnamed preset, or a folder node made
-    // current, would otherwise take a real preset of the same name with it. A file that stays
-    // keeps its node, the current preset and the settings.
-    if (currentPreset.hasType (presetType) && currentPreset.hasProperty (pathProperty))
-        if (!PresetFiles::removeFile (presetPathOf (currentPreset)))
-            return false;
 
     currentPreset.getParent().removeChild (currentPreset, nullptr);
     loadPresets();

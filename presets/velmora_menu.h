@@ -96,10 +96,55 @@ public:
 
     // The save and delete procedures of the preset bar, kept here so they act on files and
     // tree alone. Each says whether it did its work, so the preset bar can tell the user when it
-    // did not; one that fails changes neither files, tree, current preset, slots nor settings.
-    // A save from a factory or artist preset always writes into the User folder.
+    // did not.
+    //
+    // A save first settles its target: the preset's name is the chosen file's name less a final
+    // ".preset", and must pass the preset-name rule (PresetNames). The file goes into the folder
+    // the user chose when that folder lies inside the User folder; otherwise into the current
+    // preset's folder when that is a user preset, and into the User folder itself for a factory
+    // or artist preset, so factory and artist files are never written. The preset bar asks before
+    // a target that exists is replaced, and then saves to exactly that target.
+    //
+    // What a save leaves: `failed` when the file could not be written (a refused name, a folder
+    // that cannot be made, a full disk, nothing to write): the old file, if any, is still there
+    // whole, and neither tree, current preset, slots nor settings changed. Otherwise the file
+    // holds the settings; its node, with the file's real name and path, is current in the tree;
+    // the state's "path" names the file; the active slot holds what was written.
+    // `savedButFolderNotSynced` says the folder could not be synced after the file was renamed
+    // into place: the new version is there, but a power cut before the system writes the folder
+    // may still bring the old one back.
+    enum class SaveResult
+    {
+        failed,
+        saved,
+        savedButFolderNotSynced
+    };
+
+    struct SaveTarget
+    {
+        juce::String name;    // the preset's name, without the extension
+        juce::String file;    // the file a save writes; empty when there is none
+        juce::String problem; // why the name cannot be a preset's; empty when it can
+    };
+
+    SaveTarget getSaveTarget (const juce::File& chosenFile);
+    SaveResult saveCurrentPreset (const SaveTarget& target);
+    // Both steps at once, without a question: true when the file holds the new settings.
     bool saveCurrentPresetAs (const juce::File& chosenFile);
+
+    // Only a user preset that stands for a file can be deleted: never a folder node, the
+    // unnamed preset, or a factory or artist preset.
+    bool canDeleteCurrentPreset();
     bool deleteCurrentPreset();
+
+    // Every preset node of the tree in the order the preset bar's menu lists them: the
+    // categories Factory, Artists, User, and in each folder its subfolders first, then its
+    // presets. Previous and next walk this list.
+    std::vector<juce::ValueTree> getPresetsInMenuOrder();
+
+    // Whether a node is part of the preset tree (the current preset may stand outside it: the
+    // unnamed preset without a User folder, or settings that name no preset of the tree).
+    bool isInPresetTree (const juce::ValueTree& node) const;
 
     juce::String productCode;
     juce::AudioProcessor* processor = nullptr;
@@ -119,13 +164,9 @@ private:
     juce::String presetPathOf (const juce::ValueTree& node);
     juce::File presetFileFromNames (const juce::ValueTree& node);
     bool loadPresetPath (const juce::String& path);
+    juce::ValueTree userFolderNodeFor (const juce::String& folderPath, bool createMissing);
 
     MenuAudioProcessor& owner;
-
-    // The nodes placed by saves, with the files written for them: their "path" names the
-    // lower-case file of changeName, not the file on disk. A rescan keeps only the current
-    // preset's entry, since every other node then comes from the scan.
-    std::vector<std::pair<juce::ValueTree, juce::String>> savedPresetFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
 };

@@ -2,12 +2,22 @@
 
 #include "ClippedPaintCache.h"
 #include "EmbeddedFiles.h"
-#include "PluginProcessor.h"
 #include "PresetBarLayout.h"
+#include "PresetFiles.h"
+#include "PresetNames.h"
 #include "QuendrelAssets.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <curl/curl.h>
+#include <netdb.h>
+#include <pthread.h>
+#include <set>
 #include <string>
+#include <sys/socket.h>
+
+extern "C" void __lsan_ignore_object (const void*) __attribute__ ((weak));
 
 namespace velmora
 {
@@ -16,6 +26,11 @@ namespace
 const juce::Identifier folderType ("presets");
 const juce::Identifier presetType ("preset");
 const juce::Identifier nameProperty ("name");
+const juce::Identifier pathProperty ("path");
+
+constexpr const char* unnamedPresetName = "Unnamed.preset";
+// What the display shows for settings that name no preset at all.
+constexpr const char* noPresetText = "No preset";
 
 // The embedded picture that was made from this file of assets/.
 juce::Image embeddedPicture (const char* fileName)
@@ -34,6 +49,179 @@ juce::String platformSegment()
     return "linux";
 #endif
 }
+
+// The addresses of a name, as curl takes them in CURLOPT_RESOLVE: IPv6 ones in brackets.
+std::string addressList (const addrinfo* list)
+{
+    std::set<std::string> seen;
+    std::string joined;
+
+    for (auto* entry = list; entry != nullptr; entry = entry->ai_next)
+    {
+        char text[NI_MAXHOST];
+
+        if ((entry->ai_family != AF_INET && entry->ai_family != AF_INET6) ||
+            getnameinfo (entry->ai_addr, entry->ai_addrlen, text, sizeof (text), nullptr, 0, NI_NUMERICHOST) != 0)
+            continue;
+
+        const auto address = entry->ai_family == AF_INET6 ? "[" + std::string (text) + "]" : std::string (text);
+
+        if (seen.insert (address).second)
+            joined += (joined.empty() ? "" : ",") + address;
+    }
+
+    return joined;
+}
+
+// A lookup of the system's resolver that the update check can walk away from at any moment.
+// curl's own lookup cannot be interrupted, and a silent name server holds it for many seconds.
+// Here glibc's own thread waits for the name server; the request lives on the heap until that
+// thread is done with it, so giving up neither blocks nor leaves anything behind that runs our
+// code or writes into memory of ours that is freed. A request given up while glibc works on it
+// is left to glibc: a few hundred bytes, once per window closed during a silent lookup.
+class NameLookup
+{
+public:
+    explicit NameLookup (const std::string& host)
+    {
+        if (host.empty() || host.size() >= sizeof (Request::name))
+            return;
+
+        request = static_cast<Request*> (std::calloc (1, sizeof (Request)));
+
+        if (request == nullptr)
+            return;
+
+        std::memcpy (request->name, host.data(), host.size());
+        request->hints.ai_family = AF_UNSPEC;
+        request->hints.ai_socktype = SOCK_STREAM;
+        request->control.ar_name = request->name;
+        request->control.ar_request = &request->hints;
+
+        // glibc starts its helper thread from this one, and a new thread takes its creator's
+        // name: it is not the update check's thread, and must not look like it.
+        char ownName[16] = {};
+        pthread_getname_np (pthread_self(), ownName, sizeof (ownName));
+        pthread_setname_np (pthread_self(), "name lookup");
+
+        gaicb* list[]{ &request->control };
+        sigevent noNotification{};
+        noNotification.sigev_notify = SIGEV_NONE;
+        const auto started = getaddrinfo_a (GAI_NOWAIT, list, 1, &noNotification) == 0;
+
+        pthread_setname_np (pthread_self(), ownName);
+
+        if (!started)
+        {
+            std::free (request);
+            request = nullptr;
+        }
+    }
+
+    ~NameLookup()
+    {
+        if (request == nullptr)
+            return;
+
+        if (!finished)
+        {
+            const auto cancelled = gai_cancel (&request->control);
+
+            if (cancelled == EAI_NOTCANCELED)
+            {
+                // glibc still works on it and will write into it: it is glibc's now.
+                if (__lsan_ignore_object != nullptr)
+                    __lsan_ignore_object (request);
+
+                return;
+            }
+        }
+
+        if (request->control.ar_result != nullptr)
+            freeaddrinfo (request->control.ar_result);
+
+        std::free (request);
+    }
+
+    // The addresses found, or nothing at the deadline or once `shouldStop` says so.
+    std::string wait (double deadlineMs, const std::function<bool()>& shouldStop)
+    {
+        if (request == nullptr)
+            return {};
+
+        // The result is read only once glibc has taken the request off its list (gai_cancel
+        // says "all done"), which it does under its lock after writing the result.
+        while (!finished)
+        {
+            if (shouldStop() || juce::Time::getMillisecondCounterHiRes() >= deadlineMs)
+                return {};
+
+            if (gai_error (&request->control) != EAI_INPROGRESS && gai_cancel (&request->control) == EAI_ALLDONE)
+            {
+                finished = true;
+                break;
+            }
+
+            const gaicb* list[]{ &request->control };
+            const timespec slice{ 0, 5 * 1000 * 1000 };
+            gai_suspend (list, 1, &slice);
+        }
+
+        return gai_error (&request->control) == 0 ? addressList (request->control.ar_result) : std::string();
+    }
+
+private:
+    struct Request
+    {
+        gaicb control;
+        addrinfo hints;
+        char name[256];
+    };
+
+    Request* request = nullptr;
+    bool finished = false;
+
+    JUCE_DECLARE_NON_COPYABLE (NameLookup)
+};
+
+// A host that is an address already needs no lookup.
+std::string numericAddress (const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+
+    if (getaddrinfo (host.c_str(), nullptr, &hints, &found) != 0)
+        return {};
+
+    auto list = addressList (found);
+    freeaddrinfo (found);
+    return list;
+}
+
+// The host and port that curl would connect to for this address, as curl reads it.
+bool hostAndPort (const juce::String& address, std::string& host, std::string& port)
+{
+    auto* url = curl_url();
+    char* hostText = nullptr;
+    char* portText = nullptr;
+    const auto parsed = url != nullptr && curl_url_set (url, CURLUPART_URL, address.toRawUTF8(), 0) == CURLUE_OK &&
+                        curl_url_get (url, CURLUPART_HOST, &hostText, 0) == CURLUE_OK &&
+                        curl_url_get (url, CURLUPART_PORT, &portText, CURLU_DEFAULT_PORT) == CURLUE_OK;
+
+    if (parsed)
+    {
+        host = hostText;
+        port = portText;
+    }
+
+    curl_free (hostText);
+    curl_free (portText);
+    curl_url_cleanup (url);
+    return parsed && !host.empty() && host.front() != '[';
+}
 } // namespace
 
 void BarDesktop::launch (juce::FileChooser& chooser, const FileRequest& request,
@@ -49,6 +237,19 @@ void BarDesktop::askYesNo (const juce::String& title, const juce::String& messag
         juce::MessageBoxIconType::NoIcon, title, message, nullptr,
         juce::ModalCallbackFunction::create ([answered = std::move (answered)] (int result)
                                              { answered (result != 0); }));
+}
+
+void BarDesktop::askYesNoDefaultNo (const juce::String& title, const juce::String& message,
+                                    std::function<void (bool)> answered)
+{
+    auto box = std::make_unique<juce::AlertWindow> (title, message, juce::MessageBoxIconType::QuestionIcon);
+    box->addButton ("Yes", 1, juce::KeyPress ('y'));
+    box->addButton ("No", 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    box->enterModalState (true,
+                          juce::ModalCallbackFunction::create ([answered = std::move (answered)] (int result)
+                                                               { answered (result != 0); }),
+                          true);
+    box.release();
 }
 
 void BarDesktop::askOkCancel (const juce::String& title, const juce::String& message,
@@ -132,15 +333,25 @@ juce::String UpdateCheck::requestBody (const juce::String& productCode)
     return juce::JSON::toString (juce::var (request));
 }
 
-juce::URL UpdateCheck::downloadPage (const juce::URL& site)
+juce::URL UpdateCheck::downloadPage (const juce::URL& site, const juce::String& productName)
 {
-    const auto downloadName = juce::String (PluginAudioProcessor::pluginName).toLowerCase();
-    return site.getChildURL ("installers/" + platformSegment() + "/" + downloadName);
+    return site.getChildURL ("installers/" + platformSegment() + "/" + productName.toLowerCase());
 }
 
 void UpdateCheck::run()
 {
     progress = ask() && !threadShouldExit() ? Progress::updateAvailable : Progress::finished;
+}
+
+// The name is looked up first, by a lookup that can be given up, and curl is handed the
+// addresses, so nothing in the request waits where closing the window cannot wake it.
+std::string UpdateCheck::lookUpAddresses (const std::string& host)
+{
+    if (auto numeric = numericAddress (host); !numeric.empty())
+        return numeric;
+
+    NameLookup lookup (host);
+    return lookup.wait (juce::Time::getMillisecondCounterHiRes() + timeoutMs, [this] { return threadShouldExit(); });
 }
 
 bool UpdateCheck::ask()
@@ -162,19 +373,34 @@ bool UpdateCheck::ask()
         }
     } reply;
 
+    std::string host, port;
+
+    if (!hostAndPort (address, host, port))
+        return false;
+
+    const auto addresses = lookUpAddresses (host);
+
+    if (addresses.empty() || threadShouldExit())
+        return false;
+
     const auto protocols = plainHttpAllowed ? "http,https" : "https";
+    const auto resolved = host + ":" + port + ":" + addresses;
     auto* headers = curl_slist_append (nullptr, "Content-Type: application/json; charset=utf-8");
+    auto* resolveList = curl_slist_append (nullptr, resolved.c_str());
     auto* request = curl_easy_init();
     auto* multi = curl_multi_init();
     const auto postData = body.toStdString();
+    long status = 0;
     bool answered = false;
 
-    if (headers != nullptr && request != nullptr && multi != nullptr &&
+    // No redirect is followed and no proxy is used: a redirect could send the request to
+    // another host and a proxy's name would be looked up by curl, where nothing can stop it.
+    if (headers != nullptr && resolveList != nullptr && request != nullptr && multi != nullptr &&
         curl_easy_setopt (request, CURLOPT_URL, address.toRawUTF8()) == CURLE_OK &&
         curl_easy_setopt (request, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK &&
-        curl_easy_setopt (request, CURLOPT_REDIR_PROTOCOLS_STR, protocols) == CURLE_OK &&
-        curl_easy_setopt (request, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt (request, CURLOPT_MAXREDIRS, 5L) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_RESOLVE, resolveList) == CURLE_OK &&
+        curl_easy_setopt (request, CURLOPT_PROXY, "") == CURLE_OK &&
         curl_easy_setopt (request, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
         curl_easy_setopt (request, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long> (timeoutMs)) == CURLE_OK &&
         curl_easy_setopt (request, CURLOPT_TIMEOUT_MS, 2L * timeoutMs) == CURLE_OK &&
@@ -208,13 +434,17 @@ bool UpdateCheck::ask()
             if (message->msg == CURLMSG_DONE && message->easy_handle == request)
                 answered = message->data.result == CURLE_OK;
 
+        if (answered && curl_easy_getinfo (request, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK)
+            answered = false;
+
         curl_multi_remove_handle (multi, request);
     }
 
     curl_multi_cleanup (multi);
     curl_easy_cleanup (request);
+    curl_slist_free_all (resolveList);
     curl_slist_free_all (headers);
-    return answered && reply.body == "true";
+    return answered && status == 200 && reply.body == "true";
 }
 
 // The request runs on its own thread; the offer is made here, on the message thread.
@@ -234,11 +464,31 @@ void InfoWindow::closeButtonPressed()
     windowCloseButtonPressed();
 }
 
+juce::Rectangle<float> InfoWindow::getCardArea() const
+{
+    const auto& card = infoImage.getImage();
+    const auto shown = infoImage.getLocalBounds().toFloat();
+    const auto drawn =
+        card.isValid() ? infoImage.getImagePlacement().appliedTo (card.getBounds().toFloat(), shown) : shown;
+    return getLocalArea (&infoImage, drawn);
+}
+
+// The version's place and size are given for the card at its full size on screen; a card drawn
+// smaller takes them along, so the version stays beside its caption.
 void InfoWindow::paintOverChildren (juce::Graphics& g)
 {
+    const auto card = getCardArea();
+    const auto fullHeight = static_cast<float> (infoImage.getImage().getHeight()) * PresetBarLayout::infoCardScale;
+    const auto scale = infoImage.getImage().isValid() && fullHeight > 0.0f ? card.getHeight() / fullHeight : 1.0f;
+    const auto height = infoImage.getImage().isValid() ? card.getHeight() : static_cast<float> (getHeight());
+
     g.setColour (juce::Colours::lightgrey);
-    g.setFont (juce::Font (static_cast<float> (juce::roundToInt (0.025 * getHeight()))));
-    g.drawText (QUENDREL_VERSION_STRING, versionPosition.x, versionPosition.y, versionWidth, versionHeight,
+    g.setFont (juce::Font (static_cast<float> (juce::roundToInt (0.025f * height))));
+    g.drawText (QUENDREL_VERSION_STRING,
+                juce::Rectangle<float> (card.getX() + static_cast<float> (versionPosition.x) * scale,
+                                        card.getY() + static_cast<float> (versionPosition.y) * scale,
+                                        static_cast<float> (versionWidth) * scale,
+                                        static_cast<float> (versionHeight) * scale),
                 juce::Justification::centredLeft, true);
 }
 
@@ -327,8 +577,11 @@ void MenuComponent::buttonClicked (juce::Button* button)
         environment.desktop->openInBrowser (environment.site.getChildURL ("pages/plug-in-manuals"));
         break;
     case PresetBarLayout::loadButton:
-        chooseFile ({ "Load preset file", menu.getDirectory (Menu::DirectoryType::user), "*.preset",
-                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+        chooseFile ({ "Load preset file",
+                      menu.getDirectory (Menu::DirectoryType::user),
+                      "*.preset",
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                      {} },
                     [bar = juce::Component::SafePointer<MenuComponent> (this)] (const juce::File& file)
                     {
                         if (bar != nullptr && file.existsAsFile())
@@ -349,8 +602,12 @@ void MenuComponent::buttonClicked (juce::Button* button)
         step (1);
         break;
     case PresetBarLayout::saveButton:
-        chooseFile ({ "Save preset file", menu.getDirectory (Menu::DirectoryType::user), "*.preset",
-                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting },
+        // The dialog lists the presets, so the user sees which names are taken; the question
+        // before a preset is replaced is the bar's own, about the file that will be written.
+        chooseFile ({ "Save preset file", saveFolder(), "*.preset",
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                      menu.pendingPreset.isValid() ? PresetNames::toFileName (menu.pendingPreset[nameProperty])
+                                                   : juce::String() },
                     [bar = juce::Component::SafePointer<MenuComponent> (this)] (const juce::File& file)
                     {
                         if (bar != nullptr && file.getFullPathName().isNotEmpty())
@@ -374,12 +631,21 @@ void MenuComponent::buttonClicked (juce::Button* button)
     }
 }
 
+// A typed name is only offered to the next save as; the display keeps it, marked as not yet
+// saved, until then or until another preset is chosen.
 void MenuComponent::labelNameChange (int, juce::String newName)
 {
-    menu.changeName (newName);
+    if (const auto problem = PresetNames::problemWith (newName); problem.isNotEmpty())
+        environment.desktop->tell ("Preset name", problem);
+    else
+        menu.changeName (newName);
+
+    loadMenu (true);
 }
 
-// Follows a state that the host or a slot restored: the preset it names becomes current.
+// Follows a state that the host or a slot restored: the preset it names becomes current. A
+// state that names no preset of the tree leaves none current, and the display says so rather
+// than keep the name of the preset before it.
 void MenuComponent::timerCallback()
 {
     if (!menu.stateRestored.exchange (false))
@@ -389,10 +655,16 @@ void MenuComponent::timerCallback()
     const auto path = menu.getStatePath();
 
     if (auto node = menu.findChildWithPath (menu.presetTree, path); node.isValid())
-    {
         menu.currentPreset = node;
-        loadMenu (true);
-    }
+    else if (path.isNotEmpty())
+        menu.currentPreset =
+            juce::ValueTree (presetType, { { nameProperty, PresetFiles::nameOf (path) }, { pathProperty, path } });
+    else
+        menu.currentPreset = juce::ValueTree (presetType);
+
+    // The settings changed: a name typed for the ones before no longer applies.
+    menu.pendingPreset = {};
+    loadMenu (true);
 }
 
 void MenuComponent::loadMenu (bool updateLabel)
@@ -400,26 +672,37 @@ void MenuComponent::loadMenu (bool updateLabel)
     if (updateLabel)
     {
         const auto current = menu.currentPreset;
-        auto number = 0;
+        const auto currentName = current[nameProperty].toString();
 
-        if (current != menu.getDefaultTree())
-            for (const auto& sibling : current.getParent())
-            {
-                if (sibling == current)
-                    break;
+        if (menu.pendingPreset.isValid())
+        {
+            nameLabel->show (Label::Showing::unsavedName, 0, false, menu.pendingPreset[nameProperty].toString());
+        }
+        else if (!menu.isInPresetTree (current) && currentName != unnamedPresetName)
+        {
+            const auto name = PresetNames::fromFileName (currentName);
+            nameLabel->show (Label::Showing::noPreset, 0, false, name.isNotEmpty() ? name : noPresetText);
+        }
+        else
+        {
+            auto number = 0;
 
-                if (sibling.hasType (presetType))
-                    ++number;
-            }
+            if (current != menu.getDefaultTree())
+                for (const auto& sibling : current.getParent())
+                {
+                    if (sibling == current)
+                        break;
 
-        nameLabel->presetIndex = number;
-        nameLabel->presetName = menu.getPresetFile (current).getFileNameWithoutExtension();
-        // Numbered from 0 only in the Factory top folder, as the popup menu numbers them, so a
-        // preset in a factory subfolder shows the number its menu entry carries.
-        nameLabel->isFactoryPreset = current.getParent() == menu.getCategoryTree (Menu::Category::factory);
-        nameLabel->textLabel.setText (nameLabel->presetName, juce::dontSendNotification);
-        nameLabel->resized();
-        nameLabel->repaint();
+                    if (sibling.hasType (presetType))
+                        ++number;
+                }
+
+            // Numbered from 0 only in the Factory top folder, as the popup menu numbers them, so
+            // a preset in a factory subfolder shows the number its menu entry carries.
+            nameLabel->show (Label::Showing::preset, number,
+                             current.getParent() == menu.getCategoryTree (Menu::Category::factory),
+                             menu.getPresetFile (current).getFileNameWithoutExtension());
+        }
     }
 
     if (popupMenu != nullptr)
@@ -451,7 +734,8 @@ void MenuComponent::addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree f
         // The digital font's full stop takes no room of its own; the space keeps it off the name.
         const auto text = velmora::Label::getIndexString (index++, folderIsFactoryTop) + " " +
                           child[nameProperty].toString().replace (".preset", "");
-        submenu.addItem (text,
+        // The current preset is ticked, and so is every folder on the way to it.
+        submenu.addItem (text, true, child == menu.currentPreset,
                          [bar = juce::Component::SafePointer<MenuComponent> (this), child]
                          {
                              if (bar == nullptr)
@@ -465,7 +749,8 @@ void MenuComponent::addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree f
     if (const auto unlisted = Menu::getUnlistedText (folder); unlisted.isNotEmpty())
         submenu.addItem (unlisted, false, false, nullptr);
 
-    parentMenu.addSubMenu (folder[nameProperty].toString(), submenu, true);
+    parentMenu.addSubMenu (folder[nameProperty].toString(), submenu, true, juce::Image(),
+                           menu.currentPreset.isAChildOf (folder));
 }
 
 void MenuComponent::openInfoWindow()
@@ -497,17 +782,70 @@ void MenuComponent::openInfoWindow()
 
 void MenuComponent::chooseFile (const BarDesktop::FileRequest& request, std::function<void (const juce::File&)> chosen)
 {
-    fileChooser = std::make_unique<juce::FileChooser> (request.title, request.folder, request.patterns);
+    fileChooser = std::make_unique<juce::FileChooser> (
+        request.title, request.fileName.isEmpty() ? request.folder : request.folder.getChildFile (request.fileName),
+        request.patterns);
     environment.desktop->launch (*fileChooser, request, std::move (chosen));
 }
 
-// The library changes nothing (tree, current preset, slots, settings) when a save fails.
+// The folder the save dialog opens in: the current user preset's, where a save from it goes
+// when the user does not choose another; the User folder otherwise.
+juce::File MenuComponent::saveFolder()
+{
+    if (menu.currentPreset.hasType (presetType) &&
+        menu.currentPreset.isAChildOf (menu.getCategoryTree (Menu::Category::user)))
+        if (const auto file = menu.getPresetFile (menu.currentPreset); file != juce::File())
+            return file.getParentDirectory();
+
+    return menu.getDirectory (Menu::DirectoryType::user);
+}
+
+// The question names the file that will really be written, and a yes saves to exactly it.
 void MenuComponent::saveAs (const juce::File& file)
 {
-    if (!menu.saveCurrentPresetAs (file))
+    const auto target = menu.getSaveTarget (file);
+
+    if (target.problem.isNotEmpty())
     {
-        environment.desktop->tell ("Save preset",
-                                   "The preset \"" + file.getFileNameWithoutExtension() + "\" could not be saved.");
+        environment.desktop->tell ("Save preset", target.problem);
+        return;
+    }
+
+    if (target.file.isNotEmpty() && juce::File (target.file).existsAsFile())
+    {
+        const auto folderName = PresetFiles::nameOf (PresetFiles::folderOf (target.file));
+        environment.desktop->askYesNoDefaultNo (
+            "Replace preset",
+            "A preset named \"" + target.name + "\" already exists in the folder \"" + folderName +
+                "\". Do you want to replace it?",
+            [bar = juce::Component::SafePointer<MenuComponent> (this), target] (bool yes)
+            {
+                if (bar != nullptr && yes)
+                    bar->save (target);
+            });
+        return;
+    }
+
+    save (target);
+}
+
+// The library changes nothing (tree, current preset, slots, settings) when a save fails.
+void MenuComponent::save (const Menu::SaveTarget& target)
+{
+    const auto quotedName = "The preset \"" + target.name + "\"";
+
+    switch (menu.saveCurrentPreset (target))
+    {
+    case Menu::SaveResult::failed:
+        environment.desktop->tell ("Save preset", quotedName + " could not be saved.");
+        break;
+    case Menu::SaveResult::savedButFolderNotSynced:
+        environment.desktop->tell ("Save preset", quotedName +
+                                                      " was saved, but its folder could not be written to the disk: "
+                                                      "if the computer loses power soon, the save may be lost.");
+        break;
+    case Menu::SaveResult::saved:
+        break;
     }
 
     loadMenu (true);
@@ -515,38 +853,42 @@ void MenuComponent::saveAs (const juce::File& file)
 
 void MenuComponent::confirmDelete()
 {
-    if (menu.getCategoryOfValueTree (menu.currentPreset) != Menu::Category::user)
+    // Only a user preset that stands for a file: never a folder or the unnamed preset.
+    if (!menu.canDeleteCurrentPreset())
         return;
 
-    environment.desktop->askYesNo (
-        "Delete preset", "Are you sure you want to delete the current preset?",
-        [bar = juce::Component::SafePointer<MenuComponent> (this)] (bool yes)
-        {
-            if (bar == nullptr || !yes)
-                return;
+    environment.desktop->askYesNo ("Delete preset", "Are you sure you want to delete the current preset?",
+                                   [bar = juce::Component::SafePointer<MenuComponent> (this)] (bool yes)
+                                   {
+                                       if (bar == nullptr || !yes)
+                                           return;
 
-            auto& library = bar->menu;
+                                       auto& library = bar->menu;
 
-            // The preset may have changed while the box was open.
-            if (library.getCategoryOfValueTree (library.currentPreset) != Menu::Category::user)
-                return;
+                                       // The preset may have changed while the box was open.
+                                       if (!library.canDeleteCurrentPreset())
+                                           return;
 
-            const auto name = bar->nameLabel->presetName;
+                                       const auto name = bar->nameLabel->presetName;
 
-            if (!library.deleteCurrentPreset())
-                bar->environment.desktop->tell ("Delete preset", "The preset \"" + name + "\" could not be deleted.");
+                                       if (!library.deleteCurrentPreset())
+                                           bar->environment.desktop->tell (
+                                               "Delete preset", "The preset \"" + name + "\" could not be deleted.");
 
-            bar->loadMenu (true);
-        });
+                                       bar->loadMenu (true);
+                                   });
 }
 
+// Presets only, in the menu's order, into and out of folders; no wrap at either end.
 void MenuComponent::step (int direction)
 {
-    const auto parent = menu.currentPreset.getParent();
+    const auto presets = menu.getPresetsInMenuOrder();
+    const auto at = std::find (presets.begin(), presets.end(), menu.currentPreset);
 
-    if (parent.isValid())
-        if (const auto sibling = parent.getChild (parent.indexOf (menu.currentPreset) + direction); sibling.isValid())
-            menu.loadPreset (sibling);
+    if (at != presets.end())
+        if (const auto next = (at - presets.begin()) + direction;
+            next >= 0 && next < static_cast<std::ptrdiff_t> (presets.size()))
+            menu.loadPreset (presets[static_cast<size_t> (next)]);
 
     loadMenu (true);
 }
@@ -595,7 +937,8 @@ void MenuComponent::offerDownload()
 {
     environment.desktop->askOkCancel (
         "New plugin update", "Click Ok to download",
-        [desktop = environment.desktop, page = UpdateCheck::downloadPage (environment.site)] (bool ok)
+        [desktop = environment.desktop,
+         page = UpdateCheck::downloadPage (environment.site, menu.processor->getName())] (bool ok)
         {
             if (ok)
                 desktop->openInBrowser (page);

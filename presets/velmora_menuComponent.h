@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace velmora
 {
@@ -29,6 +30,8 @@ public:
         juce::File folder;
         juce::String patterns;
         int flags = 0;
+        // The file name the dialog offers in the folder; empty for none.
+        juce::String fileName;
     };
 
     // Runs the chooser asynchronously; `chosen` gets the chosen file, or the empty file when the
@@ -37,6 +40,9 @@ public:
                          std::function<void (const juce::File&)> chosen);
     virtual void askYesNo (const juce::String& title, const juce::String& message,
                            std::function<void (bool yes)> answered);
+    // As askYesNo, but Return and Escape both answer no: for a question whose yes loses data.
+    virtual void askYesNoDefaultNo (const juce::String& title, const juce::String& message,
+                                    std::function<void (bool yes)> answered);
     virtual void askOkCancel (const juce::String& title, const juce::String& message,
                               std::function<void (bool ok)> answered);
     virtual void tell (const juce::String& title, const juce::String& message);
@@ -60,13 +66,15 @@ struct BarEnvironment
 };
 
 // Asks the maker's update service, on a thread of its own, whether a newer version exists, and
-// calls `onUpdateAvailable` on the message thread when the answer is exactly "true". The
-// request has a time-out, and destroying the check cancels a request in flight and waits for
-// its thread, which then ends at once: no thread of ours may outlive the plug-in.
+// calls `onUpdateAvailable` on the message thread when the answer is a plain 200 whose body is
+// exactly "true"; a redirect or any other status is no offer. The request has a time-out, and
+// destroying the check cancels a request in flight and waits for its thread, which then ends at
+// once, whatever the network does: no thread of ours may outlive the plug-in.
 //
 // It talks to libcurl itself rather than through juce::WebInputStream: that stream's cancel()
 // cannot wake its own wait for the network, which lasts up to a second, while curl's poll can be
-// woken from another thread at any moment.
+// woken from another thread at any moment. The service's name is looked up before curl runs,
+// by a lookup that the thread can walk away from (curl's own cannot be interrupted).
 class UpdateCheck : private juce::Thread, private juce::Timer
 {
 public:
@@ -79,7 +87,7 @@ public:
     static bool shouldContact (const juce::URL& site, bool plainHttpAllowed);
     static juce::URL requestAddress (const juce::URL& site);
     static juce::String requestBody (const juce::String& productCode);
-    static juce::URL downloadPage (const juce::URL& site);
+    static juce::URL downloadPage (const juce::URL& site, const juce::String& productName);
 
     static constexpr const char* threadName = "update check";
 
@@ -97,6 +105,7 @@ private:
     void run() override;
     void timerCallback() override;
     bool ask();
+    std::string lookUpAddresses (const std::string& host);
 
     const juce::String address;
     const juce::String body;
@@ -118,6 +127,10 @@ public:
 
     void closeButtonPressed() override;
     void paintOverChildren (juce::Graphics& g) override;
+
+    // Where the card is drawn, in window coordinates: smaller than the card when the window
+    // is lower than it (a screen lower than the window), and the version goes with it.
+    juce::Rectangle<float> getCardArea() const;
 
     static constexpr int versionWidth = PresetBarLayout::versionWidth;
     static constexpr int versionHeight = PresetBarLayout::versionHeight;
@@ -164,6 +177,8 @@ private:
     void openInfoWindow();
     void chooseFile (const BarDesktop::FileRequest& request, std::function<void (const juce::File&)> chosen);
     void saveAs (const juce::File& file);
+    void save (const Menu::SaveTarget& target);
+    juce::File saveFolder();
     void confirmDelete();
     void step (int direction);
     void selectSlot (int slot);

@@ -1,9 +1,13 @@
 #include "HttpTestServer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,6 +70,62 @@ std::vector<std::string> HttpTestServer::requests()
 {
     const std::scoped_lock guard (lock);
     return received;
+}
+
+SilentNameServer::SilentNameServer()
+{
+    socket = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    address.sin_port = htons (53);
+
+    if (socket >= 0 && bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0)
+    {
+        close (socket);
+        socket = -1;
+    }
+
+    if (socket >= 0)
+        thread = std::thread (
+            [this]
+            {
+                char query[512];
+
+                while (waitReadable (socket, stopping))
+                    if (recv (socket, query, sizeof (query), 0) > 0)
+                        ++received;
+            });
+}
+
+SilentNameServer::~SilentNameServer()
+{
+    stopping = true;
+
+    if (thread.joinable())
+        thread.join();
+
+    if (socket >= 0)
+        close (socket);
+}
+
+bool bringLoopbackUp()
+{
+    const int s = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strncpy (request.ifr_name, "lo", IFNAMSIZ - 1);
+    auto up = s >= 0 && ioctl (s, SIOCGIFFLAGS, &request) == 0;
+
+    if (up && (request.ifr_flags & IFF_UP) == 0)
+    {
+        request.ifr_flags = static_cast<short> (request.ifr_flags | IFF_UP);
+        up = ioctl (s, SIOCSIFFLAGS, &request) == 0;
+    }
+
+    if (s >= 0)
+        close (s);
+
+    return up;
 }
 
 RefusingPort::RefusingPort()
@@ -137,10 +197,27 @@ void HttpTestServer::handle (int connection)
         return;
     }
 
-    const auto reply =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string (body.size()) +
-        "\r\nConnection: close\r\n\r\n" + body;
-    [[maybe_unused]] const auto written = write (connection, reply.data(), reply.size());
+    const auto head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string (body.size()) +
+                      "\r\nConnection: close\r\n\r\n";
+
+    if (behaviour == Behaviour::drip)
+    {
+        [[maybe_unused]] auto written = send (connection, head.data(), head.size(), MSG_NOSIGNAL);
+
+        for (size_t sent = 0; sent < body.size() && !stopping; ++sent)
+        {
+            written = send (connection, body.data() + sent, 1, MSG_NOSIGNAL);
+
+            for (int waited = 0; waited < 50 && !stopping; ++waited)
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        }
+
+        close (connection);
+        return;
+    }
+
+    const auto reply = behaviour == Behaviour::sendRaw ? body : head + body;
+    [[maybe_unused]] const auto written = send (connection, reply.data(), reply.size(), MSG_NOSIGNAL);
     close (connection);
 }
 } // namespace bar_testing

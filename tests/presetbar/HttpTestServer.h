@@ -16,8 +16,10 @@ class HttpTestServer
 public:
     enum class Behaviour
     {
-        answer,
-        staySilent
+        answer,     // a 200 with the text as its body
+        staySilent, // accepts and never answers
+        sendRaw,    // the text is the whole reply, status line and headers included
+        drip        // a 200 whose body, the text, comes one byte a second
     };
 
     explicit HttpTestServer (std::string bodyToSend, Behaviour behaviourToUse = Behaviour::answer);
@@ -45,6 +47,32 @@ private:
     std::vector<int> silentConnections;
     std::thread thread;
 };
+// A name server on 127.0.0.1:53 that reads every query and never answers, as an offline
+// laptop's or a captive network's resolver does. Port 53 needs a network namespace of our own
+// (see SilentResolverRun in the update-check tests); `isListening` says whether the port was
+// taken.
+class SilentNameServer
+{
+public:
+    SilentNameServer();
+    ~SilentNameServer();
+
+    SilentNameServer (const SilentNameServer&) = delete;
+    SilentNameServer& operator= (const SilentNameServer&) = delete;
+
+    bool isListening() const { return socket >= 0; }
+    int queries() const { return received.load(); }
+
+private:
+    int socket = -1;
+    std::atomic<bool> stopping{ false };
+    std::atomic<int> received{ 0 };
+    std::thread thread;
+};
+
+// Brings the loopback interface of a fresh network namespace up; false when it cannot.
+bool bringLoopbackUp();
+
 // A port on 127.0.0.1 that refuses every connection while this object lives: its socket is
 // bound, so no other program can take the port meanwhile, but it does not listen.
 class RefusingPort

@@ -66,6 +66,44 @@ TEST_F (InfoAndLinks, TheVersionIsWrittenInLightGreyAtItsPosition)
     EXPECT_LE (font.getStringWidth ("1.2.1"), velmora::InfoWindow::versionWidth);
 }
 
+// A screen lower than the window (every 1366 x 768 laptop) shrinks the window, and the card is
+// drawn smaller inside it: the version goes with the card, beside its caption.
+TEST_F (InfoAndLinks, OnALowScreenTheVersionStaysBesideItsCaption)
+{
+    for (const auto height : { 1076, 700, 560 })
+    {
+        const auto window = openInfo();
+        ASSERT_NE (window, nullptr);
+        window->setSize (870, height);
+
+        const auto card = window->getCardArea();
+        const auto scale = card.getHeight() / 1076.0f;
+        EXPECT_NEAR (card.getHeight(), static_cast<float> (height), 1.0f) << height;
+        const auto box = juce::Rectangle<float> (card.getX() + 693.0f * scale, card.getY() + 54.0f * scale,
+                                                 velmora::InfoWindow::versionWidth * scale,
+                                                 velmora::InfoWindow::versionHeight * scale)
+                             .expanded (1.0f)
+                             .toNearestInt();
+
+        juce::Image image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            window->paintOverChildren (g);
+        }
+
+        int inBox = 0, outside = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ++(box.contains (x, y) ? inBox : outside);
+
+        EXPECT_GT (inBox, 20) << height;
+        EXPECT_EQ (outside, 0) << height;
+    }
+}
+
 TEST_F (InfoAndLinks, ASecondClickReplacesTheWindow)
 {
     const auto first = openInfo();

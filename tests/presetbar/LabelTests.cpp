@@ -150,6 +150,33 @@ TEST_F (NameEditing, EscapeOrAnUnchangedNameReportsNothing)
     EXPECT_EQ (label.presetName, "Mine");
 }
 
+// The name opens with all of it selected, and the first key replaces it: the selection must
+// show against the display.
+TEST_F (NameEditing, TheSelectionShowsWhileTheNameIsEdited)
+{
+    auto& editor = startEditing();
+    editor.setHighlightedRegion ({});
+    const auto unselected = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+    editor.selectAll();
+    const auto selected = label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f);
+
+    // Only the display's own background counts, so the glyphs' colour plays no part.
+    int background = 0, markedBackground = 0;
+
+    for (int y = 0; y < unselected.getHeight(); ++y)
+        for (int x = 0; x < unselected.getWidth(); ++x)
+            if (unselected.getPixelAt (x, y) == juce::Colour (velmora::Label::displayColour))
+            {
+                ++background;
+
+                if (const auto c = selected.getPixelAt (x, y); std::abs (c.getRed() - 14) > 30)
+                    ++markedBackground;
+            }
+
+    EXPECT_GT (background, 1000);
+    EXPECT_GT (markedBackground, 300);
+}
+
 TEST_F (NameEditing, ASingleClickDoesNotOpenTheName)
 {
     EXPECT_FALSE (label.textLabel.isEditableOnSingleClick());
@@ -238,5 +265,43 @@ TEST (NameDisplay, TheNameNeverCoversTheNumber)
         EXPECT_GT (numberRight, 20) << index;
         EXPECT_GT (nameLeft, numberRight + 4) << index;
     }
+}
+} // namespace
+
+namespace
+{
+// A name longer than the display runs under its right edge and is cut off there: the letters
+// it shows are the same as those of a short name, not squeezed to make room.
+TEST (NameDisplay, ALongNameIsCutOffAtTheEdgeWithoutBeingSqueezed)
+{
+    const auto snapshotOf = [] (const juce::String& name)
+    {
+        velmora::Label label;
+        label.setBounds (0, 0, 608, 40);
+        label.show (velmora::Label::Showing::preset, 0, false, name);
+        return std::make_pair (label.createComponentSnapshot (label.getLocalBounds(), true, 1.0f),
+                               label.textLabel.getX());
+    };
+
+    const auto [shortName, nameLeft] = snapshotOf ("ABCDEFGHIJ");
+    const auto [longName, longNameLeft] = snapshotOf ("ABCDEFGHIJKLMNOPQRSTUVXYZ0123456789ABCDEFGHIJ");
+    ASSERT_EQ (nameLeft, longNameLeft);
+
+    juce::Label plain;
+    const auto shortEnd = nameLeft + velmora::LabelLookAndFeel().getLabelFont (plain).getStringWidth ("ABCDEFGHI");
+    int differing = 0, redAtTheEdge = 0;
+
+    for (int y = 0; y < 40; ++y)
+    {
+        for (int x = 0; x < shortEnd; ++x)
+            differing += shortName.getPixelAt (x, y) != longName.getPixelAt (x, y) ? 1 : 0;
+
+        for (int x = 590; x < 608; ++x)
+            redAtTheEdge += isRed (longName.getPixelAt (x, y)) ? 1 : 0;
+    }
+
+    EXPECT_GT (shortEnd, 200);
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (redAtTheEdge, 0) << "the name stops short of the edge";
 }
 } // namespace

@@ -18,6 +18,12 @@ void RecordingDesktop::askYesNo (const juce::String& title, const juce::String& 
     yesNoQuestions.push_back ({ title, message, std::move (answered) });
 }
 
+void RecordingDesktop::askYesNoDefaultNo (const juce::String& title, const juce::String& message,
+                                          std::function<void (bool)> answered)
+{
+    yesNoQuestions.push_back ({ title, message, std::move (answered), true });
+}
+
 void RecordingDesktop::askOkCancel (const juce::String& title, const juce::String& message,
                                     std::function<void (bool)> answered)
 {

@@ -20,6 +20,7 @@ public:
     {
         juce::String title, message;
         std::function<void (bool)> answer;
+        bool defaultIsNo = false; // Return and Escape answer no
     };
 
     struct Chooser
@@ -32,6 +33,8 @@ public:
                  std::function<void (const juce::File&)> chosen) override;
     void askYesNo (const juce::String& title, const juce::String& message,
                    std::function<void (bool)> answered) override;
+    void askYesNoDefaultNo (const juce::String& title, const juce::String& message,
+                            std::function<void (bool)> answered) override;
     void askOkCancel (const juce::String& title, const juce::String& message,
                       std::function<void (bool)> answered) override;
     void tell (const juce::String& title, const juce::String& message) override;
@@ -92,10 +95,9 @@ protected:
         pumpMessages (0);
     }
     juce::String shownName() const { return bar->nameLabel->textLabel.getText(); }
-    juce::String shownNumber() const
-    {
-        return velmora::Label::getIndexString (bar->nameLabel->presetIndex, bar->nameLabel->isFactoryPreset);
-    }
+    // The number as the display draws it: empty when it shows no preset.
+    juce::String shownNumber() const { return bar->nameLabel->getNumberText(); }
+    velmora::Label::Showing shown() const { return bar->nameLabel->showing; }
     float trim() const;
     void setTrim (float value);
 

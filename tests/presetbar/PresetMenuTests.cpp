@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using namespace bar_testing;
@@ -115,20 +117,25 @@ class PresetSteps : public PresetMenu, public ::testing::WithParamInterface<Step
 {
 };
 
-// Folders count as children: stepping onto one makes it current without loading anything.
+// The menu lists 808, Kick (Factory/Drums), QUENDREL AC GTR, Acoustic, Shine (Artists/Alice),
+// Soft (User/Keys; the empty folder before it holds none), Mine, Warm: previous and next walk
+// that list, presets only, and stop at either end.
 const StepRow stepRows[]{
     { "Factory/Acoustic.preset", "p", "QUENDREL AC GTR", "00.", 1.0f },
-    { "Factory/Acoustic.preset", "n", "Drums", "02.", 2.0f },
-    { "Factory/Acoustic.preset", "nn", "Drums", "02.", 2.0f },
-    { "Factory/QUENDREL AC GTR.preset", "pp", "QUENDREL AC GTR", "00.", 1.0f },
+    { "Factory/Acoustic.preset", "n", "Shine", "01.", -1.0f },
+    { "Factory/Acoustic.preset", "nn", "Soft", "01.", -4.0f },
+    { "Factory/QUENDREL AC GTR.preset", "p", "Kick", "02.", 4.0f },
+    { "Factory/QUENDREL AC GTR.preset", "ppp", "808", "01.", 3.0f },
     { "Factory/Drums/Kick.preset", "p", "808", "01.", 3.0f },
-    { "Factory/Drums/808.preset", "p", "808", "01.", 3.0f },
-    { "Factory/Drums/Kick.preset", "n", "Kick", "02.", 4.0f },
-    { "User/Mine.preset", "p", "Keys", "01.", -2.0f },
+    { "Factory/Drums/Kick.preset", "n", "QUENDREL AC GTR", "00.", 1.0f },
+    { "Artists/Alice/Shine.preset", "p", "Acoustic", "01.", 2.0f },
+    { "User/Keys/Soft.preset", "n", "Mine", "01.", -2.0f },
+    { "User/Mine.preset", "p", "Soft", "01.", -4.0f },
+    { "User/Warm.preset", "n", "Warm", "02.", -3.0f },
     { "User/Warm.preset", "pn", "Warm", "02.", -3.0f },
 };
 
-TEST_P (PresetSteps, MoveWithinTheFolderWithoutWrapping)
+TEST_P (PresetSteps, WalkThePresetsInMenuOrderWithoutWrapping)
 {
     const auto& row = GetParam();
     menu().loadPreset (nodeFor (row.start));
@@ -176,7 +183,9 @@ TEST_F (PresetMenu, LoadsAChosenFileAndSelectsItWhenItLiesInTheTree)
     desktop->choosers.back().choose (outside);
     tick (*bar);
     EXPECT_FLOAT_EQ (trim(), -5.0f);
-    EXPECT_EQ (shownName(), "Warm");
+    EXPECT_EQ (shownName(), "Far");
+    EXPECT_EQ (shown(), velmora::Label::Showing::noPreset);
+    EXPECT_EQ (shownNumber(), "");
 
     click (PresetBarLayout::loadButton);
     desktop->choosers.back().choose ({});
@@ -202,15 +211,70 @@ TEST_F (PresetMenu, FollowsARestoredStateThatNamesAPresetAtItsNextTick)
     EXPECT_FALSE (menu().stateRestored.load());
 }
 
-TEST_F (PresetMenu, AStateNamingNoPresetKeepsTheDisplayAndIsStillSeen)
+// Settings that no preset of the tree holds are shown as such: no number, the name dimmed,
+// and never the name of the preset shown before them.
+TEST_F (PresetMenu, AStateNamingNoPresetIsShownAsNoPreset)
 {
-    menu().loadPreset (nodeFor ("Factory/Acoustic.preset"));
-    bar->loadMenu (true);
-    testing_support::restoreState (*processor, preset_testing::presetBlob (-0.5f));
-    tick (*bar);
+    const auto deleted = addPreset (userFolder(), "Gone.preset", -0.25f);
+    const auto stateOfGone = [&]
+    {
+        testing_support::TestProcessor other;
+        testing_support::restoreState (*other, preset_testing::presetBlob (-0.25f));
+        other->apvts.state.setProperty ("path", deleted.getFullPathName(), nullptr);
+        return testing_support::stateOf (*other);
+    }();
+    deleted.deleteFile();
 
-    EXPECT_EQ (shownName(), "Acoustic");
-    EXPECT_FALSE (menu().stateRestored.load());
+    const std::pair<const char*, std::function<void()>> rows[]{
+        { "a state without a path",
+          [&] { testing_support::restoreState (*processor, preset_testing::presetBlob (-0.5f)); } },
+        { "a project whose preset was deleted since",
+          [&] { testing_support::restoreState (*processor, stateOfGone); } },
+        { "the first B after start", [&] { click (PresetBarLayout::slotBButton); } },
+    };
+    const char* expectedNames[]{ "No preset", "Gone", "No preset" };
+
+    for (size_t i = 0; i < std::size (rows); ++i)
+    {
+        menu().loadPreset (nodeFor ("Factory/Acoustic.preset"));
+        tick (*bar);
+        ASSERT_EQ (shownName(), "Acoustic");
+
+        rows[i].second();
+        tick (*bar);
+
+        EXPECT_EQ (shown(), velmora::Label::Showing::noPreset) << rows[i].first;
+        EXPECT_EQ (shownNumber(), "") << rows[i].first;
+        EXPECT_EQ (shownName(), expectedNames[i]) << rows[i].first;
+        EXPECT_EQ (bar->nameLabel->textLabel.findColour (juce::Label::textColourId),
+                   juce::Colour (velmora::Label::dimmedNameColour))
+            << rows[i].first;
+        EXPECT_FALSE (menu().stateRestored.load());
+
+        click (PresetBarLayout::slotAButton);
+    }
+}
+
+// The menu ticks the current preset and the folders on the way to it.
+TEST_F (PresetMenu, TicksTheCurrentPresetAndItsFolders)
+{
+    const std::pair<const char*, const char*> rows[]{
+        { "Factory/QUENDREL AC GTR.preset", "Factory|00. QUENDREL AC GTR" },
+        { "Factory/Drums/Kick.preset", "Factory|Drums|02. Kick" },
+        { "User/Keys/Soft.preset", "User|Keys|01. Soft" },
+    };
+
+    for (const auto& [node, ticked] : rows)
+    {
+        menu().loadPreset (nodeFor (node));
+        juce::StringArray tickedEntries;
+
+        for (juce::PopupMenu::MenuItemIterator it (showMenu(), true); it.next();)
+            if (it.getItem().isTicked)
+                tickedEntries.add (it.getItem().text);
+
+        EXPECT_EQ (tickedEntries.joinIntoString ("|"), ticked) << node;
+    }
 }
 
 TEST_F (PresetMenu, TheEditorShowsTheBarAboveThePanelAtTheSameWindowSize)
@@ -254,6 +318,42 @@ TEST_F (PresetMenuLifetime, ABarOpenedAfterARestoreSelectsThePresetAtItsFirstTic
 
     EXPECT_EQ (shownName(), "Shine");
     EXPECT_FALSE (menu().stateRestored.load());
+}
+
+// Without the default preset the bar starts as it does without any factory preset: on the
+// first user preset the menu lists, or on the unnamed preset, never on a folder's name.
+TEST_F (PresetMenuLifetime, WithoutTheDefaultPresetTheFirstUserPresetOrTheUnnamedOneIsCurrent)
+{
+    const struct
+    {
+        std::vector<const char*> user;
+        const char* name;
+        const char* number;
+    } rows[]{
+        { { "Mine.preset", "Keys/Soft.preset" }, "Soft", "01." },
+        { { "Mine.preset" }, "Mine", "01." },
+        { {}, "Unnamed", "01." },
+    };
+
+    for (const auto& row : rows)
+    {
+        bar.reset();
+        processor.reset();
+        userFolder().deleteRecursively();
+        factoryFolder().deleteRecursively();
+        addPreset (factoryFolder(), "Acoustic.preset", 2.0f);
+
+        for (const auto* path : row.user)
+            addPreset (userFolder(), path);
+
+        openBar();
+        EXPECT_EQ (shownName(), row.name);
+        EXPECT_EQ (shownNumber(), row.number);
+
+        click (PresetBarLayout::deleteButton);
+        EXPECT_EQ (desktop->yesNoQuestions.empty(), juce::String (row.name) == "Unnamed") << row.name;
+        desktop->yesNoQuestions.clear();
+    }
 }
 
 // An open popup outlives the bar by a moment; its items must not reach into a bar that is gone.

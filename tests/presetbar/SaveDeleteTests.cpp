@@ -3,9 +3,34 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <dlfcn.h>
+#include <functional>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace
+{
+// While set, syncing a folder fails as it does on some network and fuse file systems; files
+// still sync.
+std::atomic<bool> folderSyncFails{ false };
+} // namespace
+
+// Takes the place of the C library's fsync for the whole test program.
+extern "C" int fsync (int descriptor)
+{
+    struct stat info;
+
+    if (folderSyncFails && ::fstat (descriptor, &info) == 0 && S_ISDIR (info.st_mode))
+    {
+        errno = EIO;
+        return -1;
+    }
+
+    static const auto systemFsync = reinterpret_cast<int (*) (int)> (dlsym (RTLD_NEXT, "fsync"));
+    return systemFsync (descriptor);
+}
 
 namespace
 {
@@ -91,11 +116,13 @@ protected:
         tick (*bar);
     }
 
-    void saveAs (const juce::String& fileName)
+    void saveAs (const juce::String& fileName) { saveAsIn (userFolder(), fileName); }
+
+    void saveAsIn (const juce::File& folder, const juce::String& fileName)
     {
         click (PresetBarLayout::saveButton);
         ASSERT_FALSE (desktop->choosers.empty());
-        desktop->choosers.back().choose (fileName.isEmpty() ? juce::File() : userFolder().getChildFile (fileName));
+        desktop->choosers.back().choose (fileName.isEmpty() ? juce::File() : folder.getChildFile (fileName));
     }
 
     void deleteCurrent (bool confirm)
@@ -116,15 +143,323 @@ protected:
     }
 };
 
-TEST_F (SaveAndDelete, SaveAsAsksForAFileInTheUserFolder)
+// The dialog lists the presets of its folder, so the user sees which names are taken, and it
+// opens where a save would go: beside the current user preset, in the User folder otherwise.
+TEST_F (SaveAndDelete, SaveAsShowsThePresetsOfTheFolderItWouldWriteTo)
 {
+    const std::pair<const char*, const char*> rows[]{
+        { "Factory/QUENDREL AC GTR.preset", "" },
+        { "Factory/Drums/808.preset", "" },
+        { "User/Mine.preset", "" },
+        { "User/Keys/Soft.preset", "Keys" },
+    };
+
+    for (const auto& [node, folder] : rows)
+    {
+        current (node);
+        click (PresetBarLayout::saveButton);
+        ASSERT_FALSE (desktop->choosers.empty());
+        const auto& request = desktop->choosers.back().request;
+        EXPECT_EQ (request.title, "Save preset file");
+        EXPECT_EQ (request.folder, *folder == 0 ? userFolder() : userFolder().getChildFile (folder)) << node;
+        EXPECT_EQ (request.patterns, "*.preset");
+        EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles)
+            << node;
+        EXPECT_EQ (request.fileName, "") << node;
+    }
+}
+
+struct ReplaceRow
+{
+    const char* description;
+    const char* current;
+    const char* chosen;  // "User/...", "Factory/..." or "Elsewhere/...", as typed in the dialog
+    bool asked;          // whether the user is asked before a file is replaced
+    bool answer;         // the answer, when asked
+    const char* written; // the file that gets the settings, relative to the user folder; empty: none
+};
+
+void PrintTo (const ReplaceRow& row, std::ostream* out)
+{
+    *out << row.description;
+}
+
+class SaveAsReplacing : public SaveAndDelete, public ::testing::WithParamInterface<ReplaceRow>
+{
+protected:
+    SaveAsReplacing()
+    {
+        addPreset (userFolder(), "Keys/Other.preset", -5.0f);
+        menu().loadPresets();
+        menu().loadDefaultPreset();
+        bar->loadMenu (true);
+    }
+
+    juce::File chosenFile (const juce::String& chosen)
+    {
+        const auto category = chosen.upToFirstOccurrenceOf ("/", false, false);
+        const auto rest = chosen.fromFirstOccurrenceOf ("/", false, false);
+        return (category == "User"      ? userFolder()
+                : category == "Factory" ? factoryFolder()
+                                        : temporary.get().getChildFile (category))
+            .getChildFile (rest);
+    }
+};
+
+// The question is asked about the file that will really be written, whatever the user typed,
+// and it defaults to no; a save writes exactly the file the user confirmed, and nothing else.
+TEST_P (SaveAsReplacing, AsksBeforeReplacingTheFileThatWillBeWritten)
+{
+    const auto& row = GetParam();
+    current (row.current);
+    setTrim (-6.0f);
+    const auto userBefore = preset_testing::filesBelow (userFolder());
+    const auto factoryBefore = preset_testing::filesBelow (factoryFolder());
+
+    saveAsIn (chosenFile (row.chosen).getParentDirectory(), chosenFile (row.chosen).getFileName());
+
+    ASSERT_EQ (desktop->yesNoQuestions.size(), row.asked ? 1u : 0u);
+
+    if (row.asked)
+    {
+        const auto& question = desktop->yesNoQuestions[0];
+        EXPECT_EQ (question.title, "Replace preset");
+        EXPECT_TRUE (question.defaultIsNo);
+        EXPECT_TRUE (question.message.contains ("\"" + juce::File (row.written).getFileNameWithoutExtension() + "\"") ||
+                     juce::String (row.written).isEmpty())
+            << question.message;
+        EXPECT_EQ (preset_testing::filesBelow (userFolder()), userBefore) << "nothing is written before the answer";
+        question.answer (row.answer);
+    }
+
+    const auto userAfter = preset_testing::filesBelow (userFolder());
+
+    for (const auto& [path, content] : userAfter)
+        if (path == row.written)
+            EXPECT_FLOAT_EQ (storedTrim (userFolder().getChildFile (path)), -6.0f) << path;
+        else
+            EXPECT_TRUE (userBefore.count (path) == 1 && userBefore.at (path) == content) << path << " changed";
+
+    EXPECT_EQ (userAfter.size(),
+               userBefore.size() + (userBefore.count (row.written) == 0 && juce::String (row.written).isNotEmpty()));
+    EXPECT_EQ (preset_testing::filesBelow (factoryFolder()), factoryBefore);
+    EXPECT_TRUE (desktop->told.isEmpty()) << desktop->told.joinIntoString ("\n");
+}
+
+const ReplaceRow replaceRows[]{
+    { "a taken name typed without the extension, answered no", "Factory/Acoustic.preset", "User/Warm", true, false,
+      "" },
+    { "a taken name typed without the extension, answered yes", "Factory/Acoustic.preset", "User/Warm", true, true,
+      "Warm.preset" },
+    { "a taken name typed with the extension", "Factory/Acoustic.preset", "User/Warm.preset", true, false, "" },
+    { "a subfolder preset current while the dialog shows User", "User/Keys/Soft.preset", "User/Other", false, false,
+      "Other.preset" },
+    { "a taken name in the subfolder the dialog shows", "User/Keys/Soft.preset", "User/Keys/Other", true, false, "" },
+    { "a taken name in the subfolder the dialog shows, answered yes", "User/Keys/Soft.preset", "User/Keys/Other", true,
+      true, "Keys/Other.preset" },
+    { "a folder outside User goes beside the current user preset", "User/Keys/Soft.preset", "Elsewhere/Other", true,
+      false, "" },
+    { "a factory folder in the dialog goes to the User folder", "Factory/Drums/808.preset", "Factory/Drums/Fresh",
+      false, false, "Fresh.preset" },
+    { "a new name", "User/Mine.preset", "User/Fresh", false, false, "Fresh.preset" },
+    { "the current preset's own file", "User/Mine.preset", "User/Mine", true, true, "Mine.preset" },
+    { "a new subfolder made in the dialog", "User/Mine.preset", "User/New/Fresh", false, false, "New/Fresh.preset" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Rows, SaveAsReplacing, ::testing::ValuesIn (replaceRows));
+
+// The settings just saved are the new preset's: whatever brings them back (the slots, a host
+// restoring its project) names the new preset, not the one loaded before the save.
+TEST_F (SaveAndDelete, AfterASaveTheStateNamesTheFileWritten)
+{
+    current ("Factory/Acoustic.preset");
+    setTrim (-6.0f);
+    saveAs ("Bright");
+    tick (*bar);
+
+    const auto written = userFolder().getChildFile ("Bright.preset").getFullPathName();
+    EXPECT_EQ (menu().getStatePath(), written);
+    EXPECT_EQ (menu().currentPreset["path"].toString(), written);
+    EXPECT_EQ (menu().getPresetFile (menu().currentPreset).getFullPathName(), written);
+
+    click (PresetBarLayout::slotBButton);
+    tick (*bar);
+    click (PresetBarLayout::slotAButton);
+    tick (*bar);
+    EXPECT_EQ (shownName(), "Bright") << "after B then A";
+    EXPECT_EQ (shownNumber(), "01.");
+    EXPECT_FLOAT_EQ (trim(), -6.0f);
+
+    const auto project = testing_support::stateOf (*processor);
+    current ("Factory/Acoustic.preset");
+    testing_support::restoreState (*processor, project);
+    tick (*bar);
+    EXPECT_EQ (shownName(), "Bright") << "after a host restore";
+    EXPECT_EQ (menu().currentPreset, nodeFor ("User/Bright.preset"));
+}
+
+// Delete acts on a user preset's file only; with anything else current it is not offered and
+// changes nothing, not even the settings.
+TEST_F (SaveAndDelete, DeleteIsUnavailableWhenTheCurrentNodeIsNoUserPresetFile)
+{
+    const std::pair<const char*, std::function<juce::ValueTree()>> rows[]{
+        { "a user folder", [this] { return menu().getCategoryTree (velmora::Menu::Category::user).getChild (1); } },
+        { "an empty user folder",
+          [this] { return menu().getCategoryTree (velmora::Menu::Category::user).getChild (0); } },
+        { "the unnamed preset",
+          [this]
+          {
+              juce::ValueTree unnamed ("preset", { { "name", "Unnamed.preset" } });
+              menu().getCategoryTree (velmora::Menu::Category::user).appendChild (unnamed, nullptr);
+              return unnamed;
+          } },
+        { "settings that name no preset", [] { return juce::ValueTree ("preset"); } },
+    };
+
+    for (const auto& [description, node] : rows)
+    {
+        menu().currentPreset = node();
+        bar->loadMenu (true);
+        setTrim (-6.0f);
+        const auto before = snapshot();
+
+        click (PresetBarLayout::deleteButton);
+
+        EXPECT_TRUE (desktop->yesNoQuestions.empty()) << description;
+        EXPECT_TRUE (snapshot() == before) << description;
+        EXPECT_TRUE (desktop->told.isEmpty()) << description;
+        EXPECT_FALSE (menu().deleteCurrentPreset()) << description;
+        EXPECT_FLOAT_EQ (trim(), -6.0f) << description;
+    }
+}
+
+// A name typed into the display is the next save's name: shown as not yet saved, kept across
+// refreshes, offered by the save dialog, and written only when the dialog is confirmed.
+TEST_F (SaveAndDelete, ATypedNameWaitsUnsavedForTheNextSave)
+{
+    current ("User/Mine.preset");
+    const auto filesBefore = preset_testing::filesBelow (userFolder());
+
+    bar->labelNameChange (0, "Bright");
+    bar->loadMenu (true);
+    tick (*bar);
+
+    EXPECT_EQ (shownName(), "Bright");
+    EXPECT_EQ (shown(), velmora::Label::Showing::unsavedName);
+    EXPECT_EQ (shownNumber(), velmora::Label::unsavedNumber);
+
     click (PresetBarLayout::saveButton);
-    ASSERT_EQ (desktop->choosers.size(), 1u);
-    const auto& request = desktop->choosers.back().request;
-    EXPECT_EQ (request.title, "Save preset file");
-    EXPECT_EQ (request.folder, userFolder());
-    EXPECT_EQ (request.patterns, "*.preset");
-    EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting);
+    ASSERT_FALSE (desktop->choosers.empty());
+    EXPECT_EQ (desktop->choosers.back().request.fileName, "Bright.preset");
+    EXPECT_EQ (preset_testing::filesBelow (userFolder()), filesBefore);
+
+    desktop->choosers.back().choose ({});
+    EXPECT_EQ (preset_testing::filesBelow (userFolder()), filesBefore) << "a cancelled dialog writes nothing";
+    EXPECT_EQ (shownName(), "Bright");
+
+    click (PresetBarLayout::saveButton);
+    desktop->choosers.back().choose (userFolder().getChildFile ("Bright.preset"));
+    EXPECT_TRUE (userFolder().getChildFile ("Bright.preset").existsAsFile());
+    EXPECT_EQ (shown(), velmora::Label::Showing::preset);
+    EXPECT_EQ (shownName(), "Bright");
+    EXPECT_EQ (shownNumber(), "01.");
+}
+
+TEST_F (SaveAndDelete, ATypedNameGivesWayToAnotherPresetAndAnEmptyOneIsRefused)
+{
+    current ("User/Mine.preset");
+    bar->labelNameChange (0, "Bright");
+    click (PresetBarLayout::nextButton);
+    EXPECT_EQ (shownName(), "Warm");
+    EXPECT_EQ (shown(), velmora::Label::Showing::preset);
+
+    bar->labelNameChange (0, "");
+    EXPECT_EQ (shownName(), "Warm");
+    EXPECT_EQ (shown(), velmora::Label::Showing::preset);
+    EXPECT_FALSE (menu().pendingPreset.isValid());
+    ASSERT_EQ (desktop->told.size(), 1);
+    EXPECT_TRUE (desktop->told[0].startsWith ("Preset name:")) << desktop->told[0];
+}
+
+struct NameRow
+{
+    const char* typed;   // the file name given by the dialog
+    const char* written; // the file written in the user folder; empty: refused
+};
+
+// Every name that becomes a file passes one rule; what is after the last dot is the name's own
+// unless it is the preset extension.
+TEST_F (SaveAndDelete, SaveAsWritesOnlyNamesThatMakeAPlainVisibleFile)
+{
+    addPreset (userFolder(), "Song.preset", -5.0f);
+    menu().loadPresets();
+
+    const NameRow rows[]{
+        { "Song.v2", "Song.v2.preset" },
+        { "Song.v2.preset", "Song.v2.preset" },
+        { "Loud.PRESET", "Loud.preset" },
+        { "Caf\xc3\xa9 \xe2\x99\xab", "Caf\xc3\xa9 \xe2\x99\xab.preset" },
+        { "Tab\tName", "" },
+        { ".hidden", "" },
+        { ".hidden.preset", "" },
+        { "back\\slash", "" },
+        { "evil\xe2\x80\xaeteser", "" },
+        { "zero\xe2\x80\x8bwidth", "" },
+        { "trailing ", "" },
+        { "dots..", "" },
+        { "line\nbreak", "" },
+    };
+
+    for (const auto& row : rows)
+    {
+        current ("User/Mine.preset");
+        setTrim (-6.0f);
+        desktop->told.clear();
+        const auto before = preset_testing::filesBelow (userFolder());
+        const auto typed = juce::String::fromUTF8 (row.typed);
+        const auto written = juce::String::fromUTF8 (row.written);
+
+        saveAs (typed);
+
+        auto after = preset_testing::filesBelow (userFolder());
+
+        if (written.isEmpty())
+        {
+            EXPECT_EQ (after, before) << typed;
+            ASSERT_EQ (desktop->told.size(), 1) << typed;
+            EXPECT_TRUE (desktop->told[0].startsWith ("Save preset:")) << desktop->told[0];
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ (storedTrim (userFolder().getChildFile (written)), -6.0f) << typed;
+            after.erase (written);
+            auto others = before;
+            others.erase (written);
+            EXPECT_EQ (after, others) << typed;
+        }
+
+        userFolder().getChildFile (written).deleteFile();
+        menu().loadPresets();
+    }
+}
+
+// After the rename the new version is in place even when the folder cannot be synced: the user
+// is told that, not that the save failed, and the bar shows the saved preset.
+TEST_F (SaveAndDelete, ASaveWhoseFolderSyncFailsSaysWhatIsTrue)
+{
+    current ("User/Mine.preset");
+    setTrim (-6.0f);
+
+    folderSyncFails = true;
+    saveAs ("Bright");
+    folderSyncFails = false;
+
+    EXPECT_FLOAT_EQ (storedTrim (userFolder().getChildFile ("Bright.preset")), -6.0f);
+    EXPECT_EQ (shownName(), "Bright");
+    EXPECT_EQ (menu().currentPreset, nodeFor ("User/Bright.preset"));
+    ASSERT_EQ (desktop->told.size(), 1);
+    EXPECT_TRUE (desktop->told[0].contains ("was saved")) << desktop->told[0];
+    EXPECT_FALSE (desktop->told[0].contains ("could not be saved")) << desktop->told[0];
 }
 
 TEST_F (SaveAndDelete, SavingFromAUserPresetWritesTheNewFileAndShowsIt)
@@ -142,7 +477,9 @@ TEST_F (SaveAndDelete, SavingFromAUserPresetWritesTheNewFileAndShowsIt)
     EXPECT_EQ (after.userFile, before.userFile);
     EXPECT_FLOAT_EQ (storedTrim (userFolder().getChildFile ("Bright.preset")), -6.0f);
     EXPECT_EQ (shownName(), "Bright");
-    EXPECT_EQ (menu().slotA, testing_support::stateOf (*processor));
+    juce::MemoryBlock written;
+    userFolder().getChildFile ("Bright.preset").loadFileAsData (written);
+    EXPECT_EQ (menu().slotA, written);
     EXPECT_TRUE (desktop->told.isEmpty());
 }
 

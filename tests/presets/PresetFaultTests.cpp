@@ -124,8 +124,6 @@ struct Fault
     const char* description;
     const char* call;
     int error;
-    // A failure after the rename leaves the new version in place; every earlier one the old.
-    bool previousVersionKept = true;
 };
 
 void PrintTo (const Fault& fault, std::ostream* out)
@@ -183,21 +181,43 @@ TEST_P (FailingSave, ASaveReportsTheFailureAndKeepsTreeCurrentPresetAndSlots)
     EXPECT_EQ (presetFilesBelow (userFolder()), juce::StringArray ("Mine.preset"));
     EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
 
-    if (GetParam().previousVersionKept)
-    {
-        juce::MemoryBlock after;
-        mine.loadFileAsData (after);
-        EXPECT_EQ (after, before);
-    }
+    juce::MemoryBlock after;
+    mine.loadFileAsData (after);
+    EXPECT_EQ (after, before);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Faults, FailingSave,
-    ::testing::Values (Fault{ "the disk is full", "write", ENOSPC }, Fault{ "the data cannot be synced", "fsync", EIO },
-                       Fault{ "the disk returns other bytes", "pread", 0 },
-                       Fault{ "the file system reports the failure on close", "close", EIO },
-                       Fault{ "the rename is refused", "rename", EACCES },
-                       Fault{ "the folder cannot be synced after the rename", "fsync folder", EIO, false }));
+INSTANTIATE_TEST_SUITE_P (Faults, FailingSave,
+                          ::testing::Values (Fault{ "the disk is full", "write", ENOSPC },
+                                             Fault{ "the data cannot be synced", "fsync", EIO },
+                                             Fault{ "the disk returns other bytes", "pread", 0 },
+                                             Fault{ "the file system reports the failure on close", "close", EIO },
+                                             Fault{ "the rename is refused", "rename", EACCES }));
+
+// After the rename the file holds the new version, even when the folder cannot be synced: the
+// save is done, and says that the folder was not synced.
+TEST_F (FailingSave, AFolderThatCannotBeSyncedAfterTheRenameLeavesTheNewVersionInPlace)
+{
+    addPreset (userFolder(), "Mine.preset", savedTrim);
+    auto& plugin = start();
+    menu().loadPreset (nodeFor ("User/Mine.preset"));
+    setParameter (plugin, ParamIDs::trim, changedTrim);
+
+    failFromNowOn ({ "the folder cannot be synced after the rename", "fsync folder", EIO });
+    const auto result = menu().saveCurrentPreset (menu().getSaveTarget (temporary.get().getChildFile ("Mine.preset")));
+    failingCall = nullptr;
+
+    EXPECT_EQ (result, velmora::Menu::SaveResult::savedButFolderNotSynced);
+    EXPECT_EQ (menu().currentPreset, nodeFor ("User/Mine.preset"));
+    EXPECT_EQ (presetFilesBelow (userFolder()), juce::StringArray ("Mine.preset"));
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
+
+    juce::MemoryBlock after;
+    userFolder().getChildFile ("Mine.preset").loadFileAsData (after);
+    EXPECT_EQ (menu().slotA, after);
+    testing_support::TestProcessor reader;
+    testing_support::restoreState (*reader, after);
+    EXPECT_FLOAT_EQ (testing_support::getParameter (*reader, ParamIDs::trim), changedTrim);
+}
 
 TEST_F (FailingDelete, AFileThatCannotBeRemovedKeepsItsNodeTheCurrentPresetAndTheSettings)
 {

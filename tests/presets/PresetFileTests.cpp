@@ -1,5 +1,6 @@
 #include "Parameters.h"
 #include "PresetLibraryFixture.h"
+#include "PresetNames.h"
 
 #include <gtest/gtest.h>
 
@@ -319,9 +320,9 @@ INSTANTIATE_TEST_SUITE_P (
                   { "Mine.preset" },
                   "Factory/Acoustic.preset",
                   "Warm",
-                  "User{Mine.preset|Warm}",
+                  "User{Mine.preset|Warm.preset}",
                   "Warm.preset",
-                  "Warm" },
+                  "Warm.preset" },
         SaveCase{ "the name of the current all-lower-case user preset overwrites it",
                   {},
                   { "warm.preset", "Other.preset" },
@@ -335,60 +336,63 @@ INSTANTIATE_TEST_SUITE_P (
                   { "Keys/Soft.preset", "Mine.preset" },
                   "User/Keys/Soft.preset",
                   "Bright",
-                  "User{Keys{Bright|Soft.preset}|Mine.preset}",
+                  "User{Keys{Bright.preset|Soft.preset}|Mine.preset}",
                   "Keys/Bright.preset",
-                  "Bright" },
-        SaveCase{ "replacing the unnamed preset", {}, {}, "", "First", "User{First}", "First.preset", "First" },
+                  "Bright.preset" },
+        SaveCase{
+            "replacing the unnamed preset", {}, {}, "", "First", "User{First.preset}", "First.preset", "First.preset" },
         SaveCase{ "replacing a node that has the pending path",
                   {},
                   { "Other.preset", "warm.preset" },
                   "User/Other.preset",
                   "warm",
-                  "User{Other.preset|warm}",
+                  "User{Other.preset|warm.preset}",
                   "warm.preset",
-                  "warm" },
+                  "warm.preset" },
         SaveCase{ "the current user preset's own name in mixed case",
                   {},
                   { "Warm.preset", "Other.preset" },
                   "User/Warm.preset",
                   "Warm",
-                  "User{Other.preset|Warm}",
+                  "User{Other.preset|Warm.preset}",
                   "Warm.preset",
-                  "Warm" },
+                  "Warm.preset" },
         SaveCase{ "a factory preset whose file name has no letters, under its own name",
                   { "Drums/808.preset" },
                   {},
                   "Factory/Drums/808.preset",
                   "808",
-                  "User{808}",
+                  "User{808.preset}",
                   "808.preset",
-                  "808" },
+                  "808.preset" },
         SaveCase{ "an all-lower-case factory preset under its own name",
                   { "Keys/warm.preset" },
                   { "Mine.preset" },
                   "Factory/Keys/warm.preset",
                   "warm",
-                  "User{Mine.preset|warm}",
+                  "User{Mine.preset|warm.preset}",
                   "warm.preset",
-                  "warm" },
+                  "warm.preset" },
         SaveCase{ "a name with a dot of its own beside the preset it would shorten to",
                   {},
                   { "v1.preset" },
                   "User/v1.preset",
                   "v1.2",
-                  "User{v1.2|v1.preset}",
+                  "User{v1.2.preset|v1.preset}",
                   "v1.2.preset",
-                  "v1.2" },
+                  "v1.2.preset" },
         SaveCase{ "a factory preset saved under the name of an existing user preset",
                   { "Acoustic.preset" },
                   { "Warm.preset" },
                   "Factory/Acoustic.preset",
                   "Warm",
-                  "User{Warm}",
+                  "User{Warm.preset}",
                   "Warm.preset",
-                  "Warm" }));
+                  "Warm.preset" }));
 
-TEST_F (PresetFiles, SavingFromAFactoryPresetKeepsTheIndexAndTheStatePathAndFillsTheActiveSlot)
+// The saved node is the file's, as a scan would make it, and the state names the file written,
+// so whatever brings these settings back names the new preset.
+TEST_F (PresetFiles, SavingFromAFactoryPresetKeepsTheIndexNamesTheFileInTheStateAndFillsTheActiveSlot)
 {
     addPreset (factoryFolder(), "Keys/Soft.preset");
     auto& plugin = start();
@@ -396,25 +400,97 @@ TEST_F (PresetFiles, SavingFromAFactoryPresetKeepsTheIndexAndTheStatePathAndFill
     const auto indexBefore = indexFile().loadFileAsString();
     const auto slotABefore = menu().slotA;
     menu().activeSlot = 1;
+    setParameter (plugin, ParamIDs::trim, savedTrim);
 
-    menu().saveCurrentPresetAs (temporary.get().getChildFile ("Warm.preset"));
+    EXPECT_TRUE (menu().saveCurrentPresetAs (temporary.get().getChildFile ("Warm.preset")));
 
-    EXPECT_EQ (menu().currentPreset["path"].toString(),
-               factoryFolder().getChildFile ("Keys/warm.preset").getFullPathName());
+    const auto written = userFolder().getChildFile ("Warm.preset");
+    EXPECT_EQ (menu().currentPreset["name"].toString(), "Warm.preset");
+    EXPECT_EQ (menu().currentPreset["path"].toString(), written.getFullPathName());
     EXPECT_FALSE (menu().pendingPreset.isValid());
     EXPECT_EQ (indexFile().loadFileAsString(), indexBefore);
-    EXPECT_EQ (plugin.apvts.state["path"].toString(),
-               factoryFolder().getChildFile ("Keys/Soft.preset").getFullPathName());
+    EXPECT_EQ (plugin.apvts.state["path"].toString(), written.getFullPathName());
+    EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), savedTrim, 1.0e-4f);
     EXPECT_EQ (menu().slotA, slotABefore);
-    EXPECT_EQ (menu().slotB, stateOf (plugin));
 
-    juce::MemoryBlock written;
-    userFolder().getChildFile ("Warm.preset").loadFileAsData (written);
-    EXPECT_EQ (written, stateOf (plugin));
+    juce::MemoryBlock bytes;
+    written.loadFileAsData (bytes);
+    EXPECT_EQ (menu().slotB, bytes);
+    EXPECT_FLOAT_EQ (trimIn (written), savedTrim);
 
     // A rescan leaves the saved node outside the new tree; it still stands for its own file.
     menu().loadPresets();
-    EXPECT_EQ (menu().getPresetFile (menu().currentPreset), userFolder().getChildFile ("Warm.preset"));
+    EXPECT_EQ (menu().getPresetFile (menu().currentPreset), written);
+}
+
+struct NameRuleRow
+{
+    const char* name;
+    bool accepted;
+};
+
+// One rule for every name that becomes a file.
+TEST (PresetNameRule, AcceptsPrintableNamesThatMakeAPlainVisibleFile)
+{
+    const NameRuleRow rows[]{
+        { "Warm", true },
+        { "Song.v2", true },
+        { "My Preset 2", true },
+        { " Leading space", true },
+        { "Caf\xc3\xa9 \xe2\x99\xab \xe6\x9a\x96", true },
+        { "a-b_c (d) [e] #1", true },
+        { "", false },
+        { ".hidden", false },
+        { "..", false },
+        { "a/b", false },
+        { "a\\b", false },
+        { "tab\there", false },
+        { "line\nbreak", false },
+        { "bell\x07", false },
+        { "del\x7f", false },
+        { "c1\xc2\x85"
+          "control",
+          false },
+        { "rtl\xe2\x80\x8fmark", false },
+        { "override\xe2\x80\xae"
+          "abc",
+          false },
+        { "isolate\xe2\x81\xa6x", false },
+        { "zero\xe2\x80\x8bwidth", false },
+        { "bom\xef\xbb\xbf", false },
+        { "soft\xc2\xadhyphen", false },
+        { "tag\xf3\xa0\x80\x81", false },
+        { "nonchar\xef\xbf\xbe", false },
+        { "trailing ", false },
+        { "trailing.", false },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto name = juce::String::fromUTF8 (row.name);
+        EXPECT_EQ (velmora::PresetNames::problemWith (name).isEmpty(), row.accepted) << row.name;
+    }
+
+    const auto longest = juce::String::repeatedString ("a", velmora::PresetNames::longestNameInBytes);
+    EXPECT_TRUE (velmora::PresetNames::problemWith (longest).isEmpty());
+    EXPECT_FALSE (velmora::PresetNames::problemWith (longest + "a").isEmpty());
+    // Counted in bytes: each of these letters takes two.
+    EXPECT_FALSE (
+        velmora::PresetNames::problemWith (juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125))
+            .isEmpty());
+}
+
+TEST (PresetNameRule, AChosenFileNameLosesOnlyAFinalPresetExtension)
+{
+    const std::pair<const char*, const char*> rows[]{
+        { "Warm.preset", "Warm" }, { "Warm", "Warm" },
+        { "Song.v2", "Song.v2" },  { "Song.v2.preset", "Song.v2" },
+        { "Loud.PRESET", "Loud" }, { "a.preset.preset", "a.preset" },
+        { ".preset", "" },
+    };
+
+    for (const auto& [fileName, name] : rows)
+        EXPECT_EQ (velmora::PresetNames::fromFileName (fileName), name) << fileName;
 }
 
 TEST_F (PresetFiles, ASaveWithNoChosenFileDoesNothing)
@@ -630,9 +706,11 @@ TEST_F (PresetFiles, DeletingWhileAFolderIsCurrentTakesNoPresetOfTheSameNameWith
     addPreset (userFolder(), "Keys/Soft.preset");
     addPreset (userFolder(), "Keys.preset");
     start();
+    menu().currentPreset = menu().getCategoryTree (Category::user).getChild (0);
     ASSERT_TRUE (menu().currentPreset.hasType ("presets"));
 
-    menu().deleteCurrentPreset();
+    EXPECT_FALSE (menu().canDeleteCurrentPreset());
+    EXPECT_FALSE (menu().deleteCurrentPreset());
 
     EXPECT_EQ (presetFilesBelow (userFolder()), juce::StringArray ("Keys.preset", "Keys/Soft.preset"));
     EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Keys{Soft.preset}|Keys.preset}");

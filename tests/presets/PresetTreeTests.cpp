@@ -31,6 +31,16 @@ juce::ValueTree indexTree (const juce::File& index)
     return {};
 }
 
+// The tree as the index holds it: the unnamed preset, made when there is no preset to start
+// with, joins the User folder after the index was written.
+juce::ValueTree asIndexed (const juce::ValueTree& tree)
+{
+    auto copy = tree.createCopy();
+    auto user = copy.getChildWithName ("User").getChild (0);
+    user.removeChild (user.getChildWithProperty ("name", "Unnamed.preset"), nullptr);
+    return copy;
+}
+
 juce::ValueTree presetNode (const juce::String& name)
 {
     return juce::ValueTree ("preset", { { "name", name } });
@@ -146,7 +156,7 @@ TEST_F (PresetTree, PresetNodeHoldsItsNameThenItsAbsolutePathAndTheIndexCopiesTh
     EXPECT_EQ (node.getPropertyName (0).toString(), "name");
     EXPECT_EQ (node.getPropertyName (1).toString(), "path");
     EXPECT_EQ (node["path"].toString(), factoryFolder().getChildFile ("Keys/Warm.preset").getFullPathName());
-    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (asIndexed (menu().presetTree)));
 }
 
 struct SortCase
@@ -218,7 +228,9 @@ TEST_P (DefaultPreset, StandsFirstInTheFactoryFolderWhenItIsThereAndIsLoaded)
     }
     else
     {
-        EXPECT_FALSE (menu().currentPreset.isValid());
+        // As without any factory preset: the unnamed preset is current, and nothing is loaded.
+        EXPECT_EQ (menu().currentPreset["name"].toString(), "Unnamed.preset");
+        EXPECT_TRUE (menu().currentPreset.isAChildOf (menu().getCategoryTree (Category::user)));
         EXPECT_NEAR (testing_support::getParameter (plugin, ParamIDs::trim), defaultTrim, 1.0e-4f);
         EXPECT_FALSE (plugin.apvts.state.hasProperty ("path"));
     }
@@ -303,7 +315,7 @@ TEST_F (PresetTree, LinksBackToAParentFolderDoNotMakeTheScanEndless)
     // folder keeps its place, and a link to a folder outside is followed.
     EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)),
                "Factory{Aaa{}|Keys{Warm.preset}|Shared{Borrowed.preset}|Top.preset}");
-    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (asIndexed (menu().presetTree)));
 }
 
 // A folder shape on disk: "Keys/Warm.preset" a preset file, "Empty/" an empty folder,
@@ -682,7 +694,7 @@ TEST_P (BrokenIndex, NeverHidesAPresetAndIsReplacedByAFreshCopy)
     EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)), "Factory{QUENDREL AC GTR.preset}");
     EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Mine.preset}");
     EXPECT_TRUE (menu().getDefaultTree().isValid());
-    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (asIndexed (menu().presetTree)));
 }
 
 INSTANTIATE_TEST_SUITE_P (Contents, BrokenIndex,
@@ -719,7 +731,8 @@ TEST_F (PresetTree, ACommonFolderThatCannotBeCreatedStillShowsTheUserPresets)
     EXPECT_EQ (outline (menu().getCategoryTree (Category::factory)), "Factory{}");
     EXPECT_EQ (outline (menu().getCategoryTree (Category::artists)), "Artists{}");
     EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Keys{Soft.preset}|Mine.preset}");
-    EXPECT_EQ (menu().currentPreset, menu().getCategoryTree (Category::user).getChild (0));
+    // The first user preset the menu lists: a folder is never current.
+    EXPECT_EQ (menu().currentPreset, nodeFor ("User/Keys/Soft.preset"));
 }
 
 TEST_F (PresetTree, RebuildSeesFilesAddedAndRemovedSinceTheLastScan)
@@ -734,5 +747,5 @@ TEST_F (PresetTree, RebuildSeesFilesAddedAndRemovedSinceTheLastScan)
 
     EXPECT_EQ (menu().presetTree, root);
     EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{New{Fresh.preset}}");
-    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (menu().presetTree));
+    EXPECT_TRUE (indexTree (indexFile()).isEquivalentTo (asIndexed (menu().presetTree)));
 }
