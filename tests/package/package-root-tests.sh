@@ -61,13 +61,15 @@ user_preset_kept() { cmp -s "$user_preset" "$scratch/user-preset"; }
 # The package's paths, files and folders apart.
 dpkg-deb --contents "$deb" | awk '{ path = $6; for (i = 7; i <= NF; i++) path = path " " $i; print substr($1, 1, 1), substr(path, 2) }' \
     > "$scratch/paths"
-# After removal: no file of the package, and a folder of it only where another package owns it
-# or something else still lies in it (allow_filled), and no preset folder at all after a purge.
+# After removal: no file of the package, and a folder of it only where the minimal tree had it,
+# another package owns it or something else still lies in it (allow_filled: after a removal,
+# which keeps the preset index until the purge).
 nothing_left() {
     local allow_filled="$1" kind path left=0
     while read -r kind path; do
         path="${path%/}"
         [ -n "$path" ] && [ -e "$root$path" ] || continue
+        [ "$kind" = d ] && [ -d "$base$path" ] && continue
         if [ "$kind" != d ]; then
             echo "left behind: $path"
             left=1
