@@ -19,8 +19,8 @@ empty :=
 space := $(empty) $(empty)
 TSAN_LABELS = ^($(subst $(space),|,$(strip $(TSAN_TESTS))))$$
 
-.PHONY: all deps configure build test run install bench endurance artwork screenshots clean \
-	test-release test-sanitizers test-fuzz test-tsan configure-sanitizers build-sanitizer-tree \
+.PHONY: all deps configure build test run install install-user deb bench endurance artwork screenshots clean \
+	test-release test-package test-sanitizers test-fuzz test-tsan configure-sanitizers build-sanitizer-tree \
 	configure-tsan
 
 all: build
@@ -36,10 +36,15 @@ build: configure
 
 # Every part runs even when an earlier one fails; the summary at the end says which failed.
 test: deps
-	@tools/run-test-parts.sh $(BUILD_DIR)/test-logs test-release test-sanitizers test-fuzz test-tsan
+	@tools/run-test-parts.sh $(BUILD_DIR)/test-logs test-release test-package test-sanitizers test-fuzz test-tsan
 
 test-release: build
 	@cd $(BUILD_DIR) && ctest -j $(JOBS) --output-on-failure
+
+# The Debian package of the release tree: lintian, its exact contents, and an install, upgrade,
+# removal and purge with apt in a throw-away Debian 12 root that loads the installed plug-ins.
+test-package: deb
+	@tests/package/package-tests.sh $(BUILD_DIR)
 
 configure-sanitizers: deps
 	@cmake -S . -B $(SANITIZER_DIR) $(CLANG) -DQUENDREL_SANITIZE=address,undefined -DQUENDREL_FUZZING=ON \
@@ -67,6 +72,15 @@ test-tsan: configure-tsan
 
 install: build
 	@tools/install.sh $(BUILD_DIR)
+
+# The plug-ins in ~/.vst3 and ~/.lv2 and the program in ~/.local/bin, without root; the shared
+# factory and artist presets need root (`make install`) or the package.
+install-user: build
+	@tools/install.sh $(BUILD_DIR) --user
+
+# One Debian package of what the release tree built (packaging/CMakeLists.txt), in $(BUILD_DIR).
+deb: build
+	@cd $(BUILD_DIR) && cpack --config CPackConfig.cmake
 
 run: install
 	@$(ARTEFACTS)/Standalone/Quendrel

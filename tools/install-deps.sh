@@ -14,6 +14,8 @@ packages=(
     libqrencode-dev zbar-tools
     fonts-dseg
     xvfb xauth x11-utils xdotool imagemagick
+    # The Debian package and its tests: lintian, and the minimal Debian root they install it in.
+    lintian mmdebstrap
     # The sanitizer and fuzzing trees: clang, its sanitizer runtimes and libFuzzer, and the
     # symbolizer that puts file and line into their reports.
     clang-14 libclang-rt-14-dev llvm-14

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs the built plug-in for the current user: the VST3 into ~/.vst3 and the LV2 into
 # ~/.lv2, replacing earlier copies. The factory and artist presets that the build generated go
-# into the common preset folders, which only root can write on Linux.
+# into the common preset folders, which only root can write on Linux. With --user (`make
+# install-user`, no root needed) the standalone program goes into ~/.local/bin as quendrel, and
+# the common preset folders are left alone.
+#
+# Usage: install.sh [build folder] [--user]
 set -euo pipefail
 
 build_dir="${1:-build}"
+user_only=""
+[ "${2:-}" = "--user" ] && user_only=yes
 artefacts="$build_dir/Quendrel_artefacts/Release"
 
 install_bundle() {
@@ -28,6 +34,13 @@ done
 install_bundle "$artefacts/VST3/Quendrel.vst3" "$HOME/.vst3"
 install_bundle "$artefacts/LV2/Quendrel.lv2" "$HOME/.lv2"
 echo "Installed the display font's licence (SIL Open Font License) with each bundle"
+
+if [ -n "$user_only" ]; then
+    install -D -m 0755 "$artefacts/Standalone/Quendrel" "$HOME/.local/bin/quendrel"
+    echo "Installed $HOME/.local/bin/quendrel"
+    echo "The factory and artist presets are shared by every user: 'make install' as root or the package (make deb) installs them"
+    exit 0
+fi
 
 # Every user's plug-in finds the factory and artist presets in the common application-data
 # folder; the built preset writer says where (the same function the plug-in asks). Files of the

@@ -54,4 +54,7 @@ juce::Image paintBarPicture (size_t buttonIndex, bool highlight, int width, int 
 juce::Rectangle<float> barKeyArea (size_t buttonIndex);
 
 juce::Image paintInfoCard();
+
+// The application's icon for the desktop's menu, size x size pixels; not embedded in the plug-in.
+juce::Image paintApplicationIcon (int size);
 } // namespace Artwork

@@ -6,9 +6,11 @@
 
 // Draws every embedded image into a folder:
 //     quendrel_artwork <output folder> [--preview <folder>]
+//     quendrel_artwork --icon <size> <file.png>
 // The preview option also writes the window as the editor composes it, once with every control
 // at rest and once turned, the preset bar with its buttons unlit and lit, and the about card as
-// the info window shows it, to check that each part sits in its printed place.
+// the info window shows it, to check that each part sits in its printed place. The icon form
+// draws the application's square icon for the desktop's menu, which the package installs.
 namespace
 {
 using PanelLayout::Child;
@@ -197,9 +199,21 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
 
+    if (argc == 4 && juce::String (argv[1]) == "--icon")
+    {
+        const auto size = juce::String (argv[2]).getIntValue();
+        if (size < 16 || size > 1024)
+        {
+            std::cerr << "quendrel_artwork: icon size must be 16 to 1024 pixels\n";
+            return 2;
+        }
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (argv[3]);
+        return write (Artwork::paintApplicationIcon (size), file) ? 0 : 1;
+    }
+
     if (argc < 2)
     {
-        std::cerr << "usage: quendrel_artwork <output folder> [--preview <folder>]\n";
+        std::cerr << "usage: quendrel_artwork <output folder> [--preview <folder>] | --icon <size> <file.png>\n";
         return 2;
     }
 
