@@ -83,6 +83,7 @@ nothing_left() {
     return $left
 }
 
+cached=$(find "$archives" -maxdepth 1 -name '*.deb' | wc -l)
 start=$(date +%s.%N)
 if apt_get install "$package"; then
     install_time=$(seconds_since "$start")
@@ -170,4 +171,4 @@ check "upgrading leaves the user's own preset alone" user_preset_kept
 check "apt purges the upgraded package" apt_get purge quendrel
 check "nothing is left of it" nothing_left no
 
-echo "summary: apt install ${install_time} s (with its dependencies, from the package cache), remove ${remove_time} s, purge ${purge_time} s"
+echo "summary: apt install ${install_time} s (with its dependencies; $cached packages were in apt's cache before), remove ${remove_time} s, purge ${purge_time} s"
