@@ -111,7 +111,11 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const auto vst3Bundle = juce::String::fromUTF8 (argv[1]);
     const auto factoryFolder = juce::String::fromUTF8 (argv[2]) + "/";
-    auto ok = true;
+
+    // The panel's read-outs and the window's buttons are written in the default sans-serif
+    // face, which the framework looks for in the folders of the system's fonts.conf.
+    const juce::Font text (14.0f);
+    auto ok = check (text.getStringWidth ("Quendrel 440 Hz") > 0, "the framework finds a sans-serif font for its text");
 
     {
         juce::VST3PluginFormat vst3;

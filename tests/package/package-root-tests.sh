@@ -83,6 +83,7 @@ nothing_left() {
     return $left
 }
 
+cached=$(find "$archives" -maxdepth 1 -name '*.deb' | wc -l)
 start=$(date +%s.%N)
 if apt_get install "$package"; then
     install_time=$(seconds_since "$start")
@@ -120,6 +121,31 @@ for user in musician root; do
         failed "the host ran as $user (exit $host_status)"
     fi
 done
+# The program as the desktop's menu starts it, as the user, on an X server of this machine:
+# its window shows with nothing but the package's dependencies in the root.
+if command -v Xvfb > /dev/null && command -v xdotool > /dev/null; then
+    display=90
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp > /dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+    mkdir -p "$root/tmp/.X11-unix" && mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+    chroot --userspec=1000:1000 "$root" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/musician USER=musician \
+        DISPLAY=":$display" /usr/bin/quendrel > "$scratch/program.log" 2>&1 &
+    program=$!
+    check "the program quendrel opens its window for the user" \
+        env DISPLAY=":$display" timeout 60 xdotool search --sync --onlyvisible --name '^Quendrel$'
+    sleep 2
+    check "the program is still running with its window open" kill -0 "$program"
+    kill "$program" 2> /dev/null
+    wait "$program" 2> /dev/null
+    kill "$xvfb"
+    wait "$xvfb" 2> /dev/null
+    umount "$root/tmp/.X11-unix"
+else
+    failed "starting the program: Xvfb and xdotool are needed"
+fi
+
 index="$(dirname "$(dirname "$factory")")/files.xml"
 check "the plug-in run by root wrote its preset index" test -f "$root$index"
 
@@ -145,4 +171,4 @@ check "upgrading leaves the user's own preset alone" user_preset_kept
 check "apt purges the upgraded package" apt_get purge quendrel
 check "nothing is left of it" nothing_left no
 
-echo "summary: apt install ${install_time} s (with its dependencies, from the package cache), remove ${remove_time} s, purge ${purge_time} s"
+echo "summary: apt install ${install_time} s (with its dependencies; $cached packages were in apt's cache before), remove ${remove_time} s, purge ${purge_time} s"

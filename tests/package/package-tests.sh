@@ -103,6 +103,7 @@ base="$roots/bookworm"
 archives="$roots/apt-archives"
 if [ ! -f "$base/.complete" ]; then
     echo "Bootstrapping a minimal Debian 12 into $base"
+    bootstrap_start=$(date +%s)
     rm -rf "$base" "$base.partial"
     mkdir -p "$base.partial"
     sources=/etc/apt/sources.list.d/debian.sources
@@ -116,6 +117,7 @@ if [ ! -f "$base/.complete" ]; then
     fi
     touch "$base.partial/.complete"
     mv "$base.partial" "$base"
+    echo "summary: bootstrapped the minimal root in $(($(date +%s) - bootstrap_start)) s, $(du -sm "$base" | cut -f1) MiB"
 fi
 mkdir -p "$archives/partial"
 
