@@ -125,6 +125,9 @@ public:
     std::function<void()> windowCloseButtonPressed = [] {};
     juce::Point<int> versionPosition;
     juce::ImageComponent infoImage;
+    // The card's size relative to its stock size in the window: versionPosition and the
+    // version's box are given at the stock size and drawn scaled by this.
+    float cardScale = 1.0f;
 };
 
 // The strip at the top of the window that drives the preset library: browse, step, load, save
@@ -146,6 +149,11 @@ public:
 
     void loadMenu (bool updateLabel);
 
+    // The window's zoom: the bar is drawn scaled by it, and so is the info window, as far as it
+    // fits on its screen.
+    void setZoom (float newZoom);
+    float getZoom() const noexcept { return zoom; }
+
     bool isCheckingForUpdates() const { return updateCheck != nullptr && !updateCheck->hasFinished(); }
     void addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree folder);
 
@@ -162,6 +170,7 @@ public:
 private:
     void createButtons();
     void openInfoWindow();
+    void sizeInfoWindow();
     void chooseFile (const BarDesktop::FileRequest& request, std::function<void (const juce::File&)> chosen);
     void saveAs (const juce::File& file);
     void confirmDelete();
@@ -171,6 +180,7 @@ private:
     void offerDownload();
 
     BarEnvironment environment;
+    float zoom = 1.0f;
     // Last, so it is the first to go: the request is cancelled before anything it could reach.
     std::unique_ptr<UpdateCheck> updateCheck;
 
