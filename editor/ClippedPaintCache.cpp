@@ -1,6 +1,7 @@
 #include "ClippedPaintCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -37,62 +38,79 @@ ClippedPaintCache::ClippedPaintCache (juce::Component& c, KeyFunction keyOfPaint
 {
 }
 
-ClippedPaintCache::Painting& ClippedPaintCache::paintingFor (Key key, juce::Rectangle<int> imageBounds, float scale)
+// The component's origin in the pixels of the component at the top, whose origin lies on a
+// pixel boundary, both for a window on the screen and for a snapshot of it: the scale between
+// them is what is left of the physical scale after the transforms on the way up.
+ClippedPaintCache::Grid ClippedPaintCache::gridFor (float scale) const
+{
+    auto* top = owner.getTopLevelComponent();
+    auto transformsScale = 1.0f;
+
+    for (auto* c = &owner; c != nullptr && c != top; c = c->getParentComponent())
+        transformsScale *= std::sqrt (std::abs (c->getTransform().getDeterminant()));
+
+    const auto origin = top->getLocalPoint (&owner, juce::Point<float>()) * (scale / transformsScale);
+    auto offset = juce::Point<float> (origin.x - std::floor (origin.x), origin.y - std::floor (origin.y));
+
+    // Within the renderer's own tolerance a position is whole.
+    const auto whole = [] (float fraction)
+    { return fraction < 1.0e-3f || fraction > 1.0f - 1.0e-3f ? 0.0f : fraction; };
+    offset = { whole (offset.x), whole (offset.y) };
+    return { scale, offset };
+}
+
+ClippedPaintCache::Painting& ClippedPaintCache::paintingFor (Key key, const Grid& grid)
 {
     for (auto& painting : paintings)
-        if (painting.key == key && painting.image.getBounds() == imageBounds)
+        if (painting.key == key && painting.grid == grid)
             return painting;
 
     paintings.erase (std::remove_if (paintings.begin(), paintings.end(),
-                                     [imageBounds] (const auto& painting)
-                                     { return painting.image.getBounds() != imageBounds; }),
+                                     [&grid] (const auto& painting) { return painting.grid != grid; }),
                      paintings.end());
+
+    const auto imageBounds =
+        owner.getLocalBounds().toFloat().transformedBy (grid.componentToImage()).getSmallestIntegerContainer();
 
     // Cleared even for an opaque component: a resampled picture can leave its edge pixels not
     // quite covered, and they must blend with black, as over the window's black fill, not with
     // whatever the memory held.
-    juce::Image image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, imageBounds.getWidth(),
-                       imageBounds.getHeight(), true);
+    juce::Image image (owner.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, juce::jmax (1, imageBounds.getRight()),
+                       juce::jmax (1, imageBounds.getBottom()), true);
     {
         juce::Graphics imageGraphics (image);
-        imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+        imageGraphics.addTransform (grid.componentToImage());
         owner.paintEntireComponent (imageGraphics, true);
     }
 
-    paintings.push_back ({ key, image, boundsOfVisiblePixels (image) });
+    paintings.push_back ({ key, grid, image, boundsOfVisiblePixels (image) });
     return paintings.back();
 }
 
 void ClippedPaintCache::paint (juce::Graphics& g)
 {
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
-    const auto imageBounds = (bounds * scale).withZeroOrigin();
 
-    if (imageBounds.isEmpty())
+    if (bounds.isEmpty())
         return;
 
     shownKey = keyOf ? keyOf() : nullptr;
-    shownImageBounds = imageBounds;
-    shownScale = scale;
-    const auto& painting = paintingFor (shownKey, imageBounds, scale);
-    const auto toComponentX = static_cast<float> (bounds.getWidth()) / static_cast<float> (imageBounds.getWidth());
-    const auto toComponentY = static_cast<float> (bounds.getHeight()) / static_cast<float> (imageBounds.getHeight());
+    shownGrid = gridFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto& painting = paintingFor (shownKey, shownGrid);
+    const auto toImage = painting.grid.componentToImage();
     const auto area = g.getClipBounds().getIntersection (bounds).toFloat();
-    const auto source = juce::Rectangle<float> (area.getX() / toComponentX, area.getY() / toComponentY,
-                                                area.getWidth() / toComponentX, area.getHeight() / toComponentY)
-                            .getSmallestIntegerContainer()
-                            .getIntersection (painting.drawn);
+    const auto source = area.transformedBy (toImage).getSmallestIntegerContainer().getIntersection (painting.drawn);
 
     if (source.isEmpty())
         return;
 
-    // A whole-pixel offset: the software renderer copies the pixels without resampling them.
+    // Whole pixels of the image onto whole physical pixels: the software renderer copies them
+    // without resampling.
     g.setColour (juce::Colours::black.withAlpha (owner.getAlpha()));
     g.drawImageTransformed (
         painting.image.getClippedImage (source),
         juce::AffineTransform::translation (static_cast<float> (source.getX()), static_cast<float> (source.getY()))
-            .scaled (toComponentX, toComponentY),
+            .followedBy (toImage.inverted()),
         false);
 }
 
@@ -107,12 +125,8 @@ const ClippedPaintCache::Painting* ClippedPaintCache::findPainting (Key key) con
 
 juce::Rectangle<int> ClippedPaintCache::drawnArea (const Painting& painting) const
 {
-    const auto toComponentX = static_cast<float> (owner.getWidth()) / static_cast<float> (painting.image.getWidth());
-    const auto toComponentY = static_cast<float> (owner.getHeight()) / static_cast<float> (painting.image.getHeight());
-    const auto drawn = painting.drawn.toFloat();
-
-    return juce::Rectangle<float> (drawn.getX() * toComponentX, drawn.getY() * toComponentY,
-                                   drawn.getWidth() * toComponentX, drawn.getHeight() * toComponentY)
+    return painting.drawn.toFloat()
+        .transformedBy (painting.grid.componentToImage().inverted())
         .getSmallestIntegerContainer();
 }
 
@@ -134,7 +148,7 @@ bool ClippedPaintCache::invalidateAll()
     if (findPainting (shownKey) == nullptr)
         return true;
 
-    const auto nextArea = drawnArea (paintingFor (keyOf(), shownImageBounds, shownScale));
+    const auto nextArea = drawnArea (paintingFor (keyOf(), shownGrid));
     const auto area = drawnArea (*findPainting (shownKey)).getUnion (nextArea);
 
     if (!area.isEmpty())

@@ -34,14 +34,32 @@ public:
     void releaseResources() override;
 
 private:
+    // Where a painting lies on the physical pixels: their scale, and how far the component's
+    // origin lies past the pixel boundary before it (0 to 1). A painting made with that offset
+    // is copied onto whole pixels at any scale, 1.5 included, rather than resampled.
+    struct Grid
+    {
+        float scale = 1.0f;
+        juce::Point<float> offset;
+
+        bool operator== (const Grid& other) const { return scale == other.scale && offset == other.offset; }
+        bool operator!= (const Grid& other) const { return !operator== (other); }
+        juce::AffineTransform componentToImage() const
+        {
+            return juce::AffineTransform::scale (scale).translated (offset.x, offset.y);
+        }
+    };
+
     struct Painting
     {
         Key key;
+        Grid grid;
         juce::Image image;
         juce::Rectangle<int> drawn; // the pixels that are not fully transparent
     };
 
-    Painting& paintingFor (Key key, juce::Rectangle<int> imageBounds, float scale);
+    Grid gridFor (float scale) const;
+    Painting& paintingFor (Key key, const Grid& grid);
     const Painting* findPainting (Key key) const;
     juce::Rectangle<int> drawnArea (const Painting& painting) const;
 
@@ -49,8 +67,7 @@ private:
     KeyFunction keyOf;
     std::vector<Painting> paintings;
     Key shownKey = nullptr;
-    juce::Rectangle<int> shownImageBounds;
-    float shownScale = 1.0f;
+    Grid shownGrid;
     bool repaintingDrawnArea = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ClippedPaintCache)

@@ -15,24 +15,45 @@ void KnobCapLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     const auto radius = static_cast<float> (juce::jmin (width / 2, height / 2));
     const auto centreX = static_cast<float> (x) + static_cast<float> (width) * 0.5f;
     const auto centreY = static_cast<float> (y) + static_cast<float> (height) * 0.5f;
-
-    // Keeping the resampled copy makes every later paint at this size reuse it: rescaled()
-    // returns the image itself when the size already matches.
     const auto side = static_cast<int> (radius) * 2;
-    knobImage = knobImage.rescaled (side, side, juce::Graphics::highResamplingQuality);
-
-    if (!knobImage.isValid())
-        return;
 
     // The bitmap's pointer sits at the minimum, so the printed dial decides where the sweep
     // starts; the slider's own rotary angles play no part.
     const auto angle = sliderPos * PanelLayout::knobSweepRadians;
-    const auto pivotX = static_cast<float> (knobImage.getWidth() / 2);
-    const auto pivotY = static_cast<float> (knobImage.getHeight() / 2);
+
+    // At the window's stock scale the cap is resampled once to the knob's size and kept, and
+    // then only turned. At any larger scale (the user's zoom, the host's) it is drawn from the
+    // full-size artwork through one transform, scale and turn together, so it is resampled once,
+    // straight to the pixels it covers: never shrunk to the knob's logical size and enlarged
+    // again, which left the pointer and the rim jagged. Past the artwork's own size the
+    // renderer enlarges it smoothly.
+    if (g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f && knobImage.isValid())
+    {
+        const auto toSide = static_cast<float> (side) / static_cast<float> (knobImage.getWidth());
+        const auto toSideY = static_cast<float> (side) / static_cast<float> (knobImage.getHeight());
+        const auto transform = juce::AffineTransform::scale (toSide, toSideY)
+                                   .rotated (angle, static_cast<float> (side / 2), static_cast<float> (side / 2))
+                                   .translated (centreX - radius, centreY - radius);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (knobImage, transform, false);
+        return;
+    }
+
+    // rescaled() hands back the same image while the size stays, so all knobs of one look
+    // share one resampled cap.
+    capImage = (capImage.isValid() ? capImage : knobImage).getWidth() == side && capImage.isValid()
+                   ? capImage
+                   : knobImage.rescaled (side, side, juce::Graphics::highResamplingQuality);
+
+    if (!capImage.isValid())
+        return;
+
+    const auto pivotX = static_cast<float> (capImage.getWidth() / 2);
+    const auto pivotY = static_cast<float> (capImage.getHeight() / 2);
     const auto transform =
         juce::AffineTransform::rotation (angle, pivotX, pivotY).translated (centreX - radius, centreY - radius);
 
-    g.drawImageTransformed (knobImage, transform, false);
+    g.drawImageTransformed (capImage, transform, false);
 }
 
 BigKnobLookAndFeel::BigKnobLookAndFeel()

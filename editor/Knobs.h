@@ -17,7 +17,11 @@ protected:
     KnobCapLookAndFeel (const void* imageData, int imageSize);
 
 private:
+    // The full-size artwork, and the cap resampled once to the side it last covered in
+    // physical pixels: the knobs of one look share it, and a steady display scale never
+    // resamples again.
     juce::Image knobImage;
+    juce::Image capImage;
 };
 
 class BigKnobLookAndFeel : public KnobCapLookAndFeel

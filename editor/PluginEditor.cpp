@@ -56,6 +56,8 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p,
     , power (*p.apvts.getRawParameterValue (ParamIDs::power))
     , tubeFrequency (*p.apvts.getRawParameterValue (ParamIDs::freqTube))
     , solidFrequency (*p.apvts.getRawParameterValue (ParamIDs::freqSolid))
+    , desktop (barEnvironment.desktop)
+    , settingsFile (p.getUserSettingsFile())
 {
     setResizable (false, false);
 
@@ -113,11 +115,16 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p,
     editorHeight = menuComponent->getHeight() + backgroundImage.getHeight() / 2;
     panel->setSize (backgroundImage.getWidth() / 2, backgroundImage.getHeight() / 2);
     setSize (editorWidth, editorHeight);
+    setZoomPercentage (EditorZoom::readZoom (settingsFile));
+    addMouseListener (this, true);
 
     startTimer (16);
 }
 
-PluginAudioProcessorEditor::~PluginAudioProcessorEditor() = default;
+PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
+{
+    removeMouseListener (this);
+}
 
 void PluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
@@ -174,6 +181,64 @@ void PluginAudioProcessorEditor::showFrequencies()
 {
     showFrequency (tubeFreqLabel, tubeFrequency.load(), shownTubeFrequency);
     showFrequency (solidFreqLabel, solidFrequency.load(), shownSolidFrequency);
+}
+
+// The bar and the panel keep their stock layout and are drawn through the zoom's transform, so
+// every picture is drawn from its full-size artwork at the window's scale and every mouse
+// position reaches the controls through the same transform. The window's size is rounded up,
+// so that the panel's last row is never cut off; the window's black fills the fraction left.
+void PluginAudioProcessorEditor::setZoomPercentage (int percentage)
+{
+    zoomPercentage = EditorZoom::isOffered (percentage) ? percentage : EditorZoom::defaultPercentage;
+    const auto scale = EditorZoom::scaleOf (zoomPercentage);
+    const auto transform = zoomPercentage == EditorZoom::defaultPercentage ? juce::AffineTransform()
+                                                                           : juce::AffineTransform::scale (scale);
+
+    panel->setTransform (transform);
+    menuComponent->setZoom (scale);
+    setSize (static_cast<int> (std::ceil (static_cast<float> (editorWidth) * scale)),
+             static_cast<int> (std::ceil (static_cast<float> (editorHeight) * scale)));
+}
+
+void PluginAudioProcessorEditor::chooseZoom (int percentage)
+{
+    setZoomPercentage (percentage);
+    EditorZoom::writeZoom (settingsFile, zoomPercentage);
+}
+
+void PluginAudioProcessorEditor::showPanelMenu (juce::Point<int> screenPosition, juce::Component& clicked)
+{
+    juce::PopupMenu menu;
+    EditorZoom::addZoomItems (
+        menu, zoomPercentage,
+        [editor = juce::Component::SafePointer<PluginAudioProcessorEditor> (this)] (int percentage)
+        {
+            if (editor != nullptr)
+                editor->chooseZoom (percentage);
+        });
+
+    // Scaled like the component it opens over, at the mouse.
+    desktop->showPopup (menu, juce::PopupMenu::Options().withTargetComponent (&clicked).withTargetScreenArea (
+                                  { screenPosition.x, screenPosition.y, 1, 1 }));
+}
+
+bool PluginAudioProcessorEditor::isPartOfAControl (const juce::Component* component) const
+{
+    for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
+        if (dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::Button*> (c) != nullptr ||
+            dynamic_cast<const juce::TextEditor*> (c) != nullptr || dynamic_cast<const velmora::Label*> (c) != nullptr)
+            return true;
+
+    return false;
+}
+
+// A click on the window's own black margin reaches this twice, as the component and as its
+// own listener, and is not on the panel: only a child's clicks count.
+void PluginAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (event.mods.isPopupMenu() && event.eventComponent != nullptr && event.eventComponent != this &&
+        !isPartOfAControl (event.eventComponent))
+        showPanelMenu (event.getScreenPosition(), *event.eventComponent);
 }
 
 juce::Component& PluginAudioProcessorEditor::componentFor (PanelLayout::Child child)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ButtonsSolo.h"
+#include "EditorZoom.h"
 #include "HorizontalSlider.h"
 #include "Knobs.h"
 #include "Meters.h"
@@ -25,6 +26,24 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    // The window listens to the clicks on all its children: a right click on the panel's or the
+    // bar's surface, not on a control, opens the panel's menu.
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    // The window at its stock size times this percentage (one of EditorZoom::percentages): the
+    // preset bar and the panel are drawn scaled, and the window asks its host for the new size.
+    int getZoomPercentage() const noexcept { return zoomPercentage; }
+    void setZoomPercentage (int percentage);
+
+    // Sets the zoom and keeps it in the user's settings file, for new windows.
+    void chooseZoom (int percentage);
+
+    // The context menu of the panel and the bar where no control is: the zoom.
+    void showPanelMenu (juce::Point<int> screenPosition, juce::Component& clicked);
+
+    // Whether a component takes clicks as a control (a knob, a button, the name display) or is
+    // the panel's surface, where a right click opens the panel's menu.
+    bool isPartOfAControl (const juce::Component* component) const;
 
 private:
     void timerCallback() override;
@@ -65,6 +84,10 @@ private:
     std::optional<bool> shownPowered;
     float shownTubeFrequency = std::numeric_limits<float>::quiet_NaN();
     float shownSolidFrequency = std::numeric_limits<float>::quiet_NaN();
+
+    std::shared_ptr<velmora::BarDesktop> desktop;
+    juce::File settingsFile;
+    int zoomPercentage = EditorZoom::defaultPercentage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessorEditor)
 };

@@ -34,6 +34,8 @@ public:
     juce::AudioProcessorValueTreeState& getProcessorState() override { return apvts; }
     juce::File getApplicationDirectory() override { return presetFolders.applicationData; }
     juce::File getUserPresetDirectory() override { return presetFolders.userPresets; }
+    // Where the window keeps the user's own settings; empty for none.
+    juce::File getUserSettingsFile() const { return presetFolders.userSettings; }
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;

@@ -13,7 +13,11 @@ PresetFolders PresetFolders::standard (const juce::String& maker, const juce::St
                  .getChildFile ("Presets")
                  .getChildFile (maker)
                  .getChildFile (product)
-                 .getChildFile ("User") };
+                 .getChildFile ("User"),
+             juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                 .getChildFile (maker)
+                 .getChildFile (product)
+                 .getChildFile (product + ".settings") };
 }
 
 static juce::File childOf (const juce::File& folder, const char* path)

@@ -12,9 +12,13 @@ struct PresetFolders
 {
     juce::File applicationData;
     juce::File userPresets;
+    // The user's own settings of the window (its zoom), shared by every instance; none when
+    // empty, and then nothing is read or written.
+    juce::File userSettings;
 
-    // commonApplicationDataDirectory/Application Support/<maker>/<product> and
-    // userApplicationDataDirectory/Audio/Presets/<maker>/<product>/User.
+    // commonApplicationDataDirectory/Application Support/<maker>/<product>,
+    // userApplicationDataDirectory/Audio/Presets/<maker>/<product>/User and
+    // userApplicationDataDirectory/<maker>/<product>/<product>.settings.
     static PresetFolders standard (const juce::String& maker, const juce::String& product);
 
     // The category folders below the application-data folder; empty when it is not set, since

@@ -267,7 +267,7 @@ Menu::Menu (MenuAudioProcessor& processorToUse)
 
 juce::File Menu::getDirectory (DirectoryType type)
 {
-    const PresetFolders folders{ applicationDirectory, userPresetDirectory };
+    const PresetFolders folders{ applicationDirectory, userPresetDirectory, {} };
     juce::File folder;
 
     switch (type)
@@ -325,7 +325,7 @@ void Menu::loadPresets()
 void Menu::savePresets()
 {
     // replaceFile makes the folder when it is missing.
-    const auto index = PresetFolders{ applicationDirectory, userPresetDirectory }.index();
+    const auto index = PresetFolders{ applicationDirectory, userPresetDirectory, {} }.index();
 
     if (!presetTree.isValid() || index == juce::File())
         return;

@@ -760,17 +760,18 @@ void MenuComponent::openInfoWindow()
         environment.desktop->placesWindowsOnDesktop());
     window->setUsingNativeTitleBar (true);
 
-    const auto card = embeddedPicture (PresetBarLayout::infoCardPicture);
-    window->infoImage.setImage (card);
-    window->infoImage.setSize (
-        static_cast<int> (static_cast<float> (card.getWidth()) * PresetBarLayout::infoCardScale),
-        static_cast<int> (static_cast<float> (card.getHeight()) * PresetBarLayout::infoCardScale));
-    window->setContentNonOwned (&window->infoImage, true);
+    window->infoImage.setImage (embeddedPicture (PresetBarLayout::infoCardPicture));
 
     infoWindow = std::move (window);
+    sizeInfoWindow();
     infoWindow->setVisible (true);
     if (environment.desktop->placesWindowsOnDesktop())
+    {
         infoWindow->centreAroundComponent (this, infoWindow->getWidth(), infoWindow->getHeight());
+
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+            infoWindow->setBounds (infoWindow->getBounds().constrainedWithin (display->userArea));
+    }
     infoWindow->setAlwaysOnTop (true);
     infoWindow->versionPosition = PresetBarLayout::versionPosition;
     infoWindow->windowCloseButtonPressed = [bar = juce::Component::SafePointer<MenuComponent> (this)]
@@ -778,6 +779,42 @@ void MenuComponent::openInfoWindow()
         if (bar != nullptr)
             bar->infoWindow.reset();
     };
+}
+
+void MenuComponent::setZoom (float newZoom)
+{
+    zoom = newZoom;
+    setTransform (zoom == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale (zoom));
+
+    if (infoWindow != nullptr)
+        sizeInfoWindow();
+}
+
+// The card grows with the window's zoom, but never past the screen that shows the bar: a card
+// taller than the screen would hide its own title bar.
+void MenuComponent::sizeInfoWindow()
+{
+    const auto card = infoWindow->infoImage.getImage();
+    auto cardScale = zoom;
+
+    if (environment.desktop->placesWindowsOnDesktop() && card.isValid())
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+        {
+            auto frame = juce::BorderSize<int>();
+            if (auto* peer = infoWindow->getPeer())
+                if (const auto known = peer->getFrameSizeIfPresent())
+                    frame = *known;
+
+            const auto room = frame.subtractedFrom (display->userArea).toFloat();
+            const auto stockWidth = static_cast<float> (card.getWidth()) * PresetBarLayout::infoCardScale;
+            const auto stockHeight = static_cast<float> (card.getHeight()) * PresetBarLayout::infoCardScale;
+            cardScale = juce::jmin (cardScale, room.getWidth() / stockWidth, room.getHeight() / stockHeight);
+        }
+
+    infoWindow->infoImage.setSize (
+        static_cast<int> (static_cast<float> (card.getWidth()) * PresetBarLayout::infoCardScale * cardScale),
+        static_cast<int> (static_cast<float> (card.getHeight()) * PresetBarLayout::infoCardScale * cardScale));
+    infoWindow->setContentNonOwned (&infoWindow->infoImage, true);
 }
 
 void MenuComponent::chooseFile (const BarDesktop::FileRequest& request, std::function<void (const juce::File&)> chosen)

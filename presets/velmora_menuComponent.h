@@ -159,6 +159,11 @@ public:
 
     void loadMenu (bool updateLabel);
 
+    // The window's zoom: the bar is drawn scaled by it, and so is the info window, as far as it
+    // fits on its screen.
+    void setZoom (float newZoom);
+    float getZoom() const noexcept { return zoom; }
+
     bool isCheckingForUpdates() const { return updateCheck != nullptr && !updateCheck->hasFinished(); }
     void addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree folder);
 
@@ -175,6 +180,7 @@ public:
 private:
     void createButtons();
     void openInfoWindow();
+    void sizeInfoWindow();
     void chooseFile (const BarDesktop::FileRequest& request, std::function<void (const juce::File&)> chosen);
     void saveAs (const juce::File& file);
     void save (const Menu::SaveTarget& target);
@@ -186,6 +192,7 @@ private:
     void offerDownload();
 
     BarEnvironment environment;
+    float zoom = 1.0f;
     // Last, so it is the first to go: the request is cancelled before anything it could reach.
     std::unique_ptr<UpdateCheck> updateCheck;
 

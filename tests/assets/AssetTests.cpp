@@ -62,7 +62,7 @@ TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)
     struct ColourRow
     {
         const char* file;
-        juce::Point<int> probe;
+        juce::Point<float> probe; // as fractions of the image's width and height
         std::function<bool (juce::Colour)> looksRight;
         const char* expectation;
     };
@@ -70,41 +70,41 @@ TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)
     auto near = [] (int value, int target, int tolerance) { return std::abs (value - target) <= tolerance; };
     const ColourRow rows[]{
         { "led_green.png",
-          { 16 + 6, 17 },
+          { 22.0f / 33.0f, 0.5f },
           [] (juce::Colour c)
           { return c.getGreen() > 150 && c.getGreen() > c.getRed() + 60 && c.getGreen() > c.getBlue() + 40; },
           "green" },
         { "led_yellow.png",
-          { 16 + 6, 17 },
+          { 22.0f / 33.0f, 0.5f },
           [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() > 150 && c.getBlue() < c.getGreen() - 80; },
           "yellow" },
         { "led_red.png",
-          { 16 + 6, 17 },
+          { 22.0f / 33.0f, 0.5f },
           [] (juce::Colour c) { return c.getRed() > 180 && c.getGreen() < 110 && c.getBlue() < 110; },
           "red" },
         // Beside the label, on the key's face: grey 149 unlit, about (255, 158, 28) lit.
         { "solo_tube_off.png",
-          { 17, 35 },
+          { 17.0f / 82.0f, 35.0f / 53.0f },
           [=] (juce::Colour c)
           { return near (c.getRed(), 149, 25) && near (c.getGreen(), 149, 25) && near (c.getBlue(), 149, 25); },
           "grey" },
         { "solo_solid_off.png",
-          { 17, 35 },
+          { 17.0f / 82.0f, 35.0f / 53.0f },
           [=] (juce::Colour c)
           { return near (c.getRed(), 149, 25) && near (c.getGreen(), 149, 25) && near (c.getBlue(), 149, 25); },
           "grey" },
         { "solo_tube_on.png",
-          { 17, 35 },
+          { 17.0f / 82.0f, 35.0f / 53.0f },
           [=] (juce::Colour c)
           { return near (c.getRed(), 255, 30) && near (c.getGreen(), 158, 30) && c.getBlue() < 70; },
           "orange" },
         { "solo_solid_on.png",
-          { 17, 35 },
+          { 17.0f / 82.0f, 35.0f / 53.0f },
           [=] (juce::Colour c)
           { return near (c.getRed(), 255, 30) && near (c.getGreen(), 158, 30) && c.getBlue() < 70; },
           "orange" },
         { "blend_thumb.png",
-          { 12, 10 },
+          { 12.0f / 38.0f, 10.0f / 45.0f },
           [] (juce::Colour c)
           { return c.getRed() > 200 && c.getGreen() > 110 && c.getGreen() < 210 && c.getBlue() < 110; },
           "orange" },
@@ -115,7 +115,8 @@ TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)
         SCOPED_TRACE (row.file);
         const auto image = decode (row.file);
         ASSERT_TRUE (image.isValid());
-        const auto colour = image.getPixelAt (row.probe.x, row.probe.y);
+        const auto colour = image.getPixelAt (static_cast<int> (row.probe.x * static_cast<float> (image.getWidth())),
+                                              static_cast<int> (row.probe.y * static_cast<float> (image.getHeight())));
         EXPECT_EQ (colour.getAlpha(), 255);
         EXPECT_TRUE (row.looksRight (colour))
             << "expected " << row.expectation << ", got " << colour.toDisplayString (true);
@@ -124,6 +125,13 @@ TEST (EmbeddedImages, LampsAndKeysShowTheirOwnColours)
 
 // The lit and unlit keys are swapped by the button in place, so they must carry the same
 // label in the same place: the dark letters cover the same pixels.
+// The keys' label area, drawn at x 16 to 66 and y 16 to 38 of an 82 x 53 key, in an image's pixels.
+juce::Rectangle<int> labelArea (const juce::Image& key)
+{
+    const auto sx = static_cast<float> (key.getWidth()) / 82.0f, sy = static_cast<float> (key.getHeight()) / 53.0f;
+    return juce::Rectangle<float> (16.0f * sx, 16.0f * sy, 50.0f * sx, 22.0f * sy).toNearestInt();
+}
+
 TEST (EmbeddedImages, LitAndUnlitKeysCarryTheSameLabel)
 {
     for (auto [off, on] : { std::pair{ "solo_tube_off.png", "solo_tube_on.png" },
@@ -134,8 +142,9 @@ TEST (EmbeddedImages, LitAndUnlitKeysCarryTheSameLabel)
         ASSERT_TRUE (unlit.isValid() && lit.isValid());
 
         int lettersBoth = 0, lettersOne = 0;
-        for (int y = 16; y < 38; ++y)
-            for (int x = 16; x < 66; ++x)
+        const auto area = labelArea (unlit);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
             {
                 const auto a = luminance (unlit.getPixelAt (x, y)) < 60.0f,
                            b = luminance (lit.getPixelAt (x, y)) < 60.0f;
@@ -149,8 +158,9 @@ TEST (EmbeddedImages, LitAndUnlitKeysCarryTheSameLabel)
 
     const auto tube = decode ("solo_tube_off.png"), solid = decode ("solo_solid_off.png");
     int differing = 0;
-    for (int y = 16; y < 38; ++y)
-        for (int x = 16; x < 66; ++x)
+    const auto area = labelArea (tube);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
             differing +=
                 (luminance (tube.getPixelAt (x, y)) < 60.0f) != (luminance (solid.getPixelAt (x, y)) < 60.0f) ? 1 : 0;
     EXPECT_GT (differing, 40) << "TUBE and SOLID keys should not carry the same label";

@@ -104,6 +104,63 @@ TEST_F (InfoAndLinks, OnALowScreenTheVersionStaysBesideItsCaption)
     }
 }
 
+struct ZoomedCardRow
+{
+    float zoom;
+    int width, height;
+    juce::Rectangle<int> versionBox;
+};
+
+// The card grows with the window's zoom, and the version stays in its caption.
+const ZoomedCardRow zoomedCardRows[]{
+    { 0.75f, 652, 807, { 520, 40, 90, 38 } },
+    { 1.5f, 1305, 1615, { 1040, 81, 180, 75 } },
+    { 2.0f, 1740, 2153, { 1386, 108, 240, 100 } },
+};
+
+class ZoomedInfoCard : public InfoAndLinks, public ::testing::WithParamInterface<ZoomedCardRow>
+{
+};
+
+TEST_P (ZoomedInfoCard, ScalesWithTheZoomWhenOpenedAndWhenTheZoomChanges)
+{
+    const auto& row = GetParam();
+
+    for (const auto openFirst : { false, true })
+    {
+        bar->setZoom (1.0f);
+        if (!openFirst)
+            bar->setZoom (row.zoom);
+        const auto window = openInfo();
+        ASSERT_NE (window, nullptr);
+        if (openFirst)
+            bar->setZoom (row.zoom);
+
+        EXPECT_EQ (window->infoImage.getWidth(), row.width);
+        EXPECT_EQ (window->infoImage.getHeight(), row.height);
+        EXPECT_EQ (window->getContentComponent(), &window->infoImage);
+
+        juce::Image image (juce::Image::ARGB, window->infoImage.getWidth(), window->infoImage.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            window->paintOverChildren (g);
+        }
+
+        juce::Rectangle<int> drawn;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    drawn = drawn.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : drawn.getUnion ({ x, y, 1, 1 });
+
+        EXPECT_TRUE (row.versionBox.contains (drawn)) << drawn.toString();
+        EXPECT_GT (drawn.getHeight(), juce::roundToInt (10.0f * row.zoom)) << drawn.toString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Zooms, ZoomedInfoCard, ::testing::ValuesIn (zoomedCardRows),
+                          [] (const auto& testInfo)
+                          { return std::to_string (juce::roundToInt (testInfo.param.zoom * 100.0f)); });
+
 TEST_F (InfoAndLinks, ASecondClickReplacesTheWindow)
 {
     const auto first = openInfo();

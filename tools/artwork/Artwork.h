@@ -20,9 +20,18 @@ inline constexpr const QuendrelImages::Image& soloImage = QuendrelImages::find (
 inline constexpr const QuendrelImages::Image& ledImage = QuendrelImages::find ("led_green.png");
 inline constexpr const QuendrelImages::Image& infoCardImage = QuendrelImages::find (PresetBarLayout::infoCardPicture);
 
-// Parts of the small pictures that the background has to frame.
-inline const juce::Rectangle<float> soloKeyArea{ 12.5f, 12.0f, 57.0f, 29.0f };
-inline constexpr float ledLensRadius = 9.0f;
+// The solo keys and the lamps are designed in the pixels of an 82 x 53 key and a 33 x 34 lamp
+// and painted scaled to their images, which are twice their size on the panel: at any display
+// scale up to two the editor draws them from at least as many pixels as it shows.
+inline const juce::AffineTransform soloDesignToImage = juce::AffineTransform::scale (
+    static_cast<float> (soloImage.width) / 82.0f, static_cast<float> (soloImage.height) / 53.0f);
+inline constexpr float ledDesignScale = static_cast<float> (ledImage.height) / 34.0f;
+
+// Parts of the small pictures that the background has to frame, in the images' pixels.
+inline const juce::Rectangle<float> soloKeyDesignArea{ 12.5f, 12.0f, 57.0f, 29.0f };
+inline const juce::Rectangle<float> soloKeyArea = soloKeyDesignArea.transformedBy (soloDesignToImage);
+inline constexpr float ledLensDesignRadius = 9.0f;
+inline constexpr float ledLensRadius = ledLensDesignRadius * ledDesignScale;
 inline const juce::Rectangle<float> mascotLeftEye{ 37.0f, 61.0f, 24.0f, 17.0f };
 inline const juce::Rectangle<float> mascotRightEye{ 108.0f, 61.0f, 24.0f, 17.0f };
 

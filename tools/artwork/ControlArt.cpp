@@ -96,7 +96,7 @@ juce::Image paintKnobCap (int width, int height)
 juce::Image paintLed (juce::Colour lampColour)
 {
     const auto cx = static_cast<float> (ledImage.width) * 0.5f, cy = static_cast<float> (ledImage.height) * 0.5f;
-    const auto haloRadius = juce::jmin (cx, cy) - 0.3f;
+    const auto haloRadius = (juce::jmin (cx, cy) - 0.3f) / ledDesignScale;
     const auto lamp = Rgba::of (lampColour);
     const auto hot = mix (lamp, Rgba{ 1.0f, 1.0f, 0.95f, 1.0f }, 0.75f);
 
@@ -104,12 +104,12 @@ juce::Image paintLed (juce::Colour lampColour)
         ledImage.width, ledImage.height, 4,
         [=] (float px, float py)
         {
-            const auto dx = px - cx, dy = py - cy;
+            const auto dx = (px - cx) / ledDesignScale, dy = (py - cy) / ledDesignScale;
             const auto r = std::hypot (dx, dy);
 
-            if (r <= ledLensRadius)
+            if (r <= ledLensDesignRadius)
             {
-                const auto t = r / ledLensRadius;
+                const auto t = r / ledLensDesignRadius;
                 auto colour = mix (hot, lamp, smoothStep (0.05f, 0.6f, t));
                 colour = scaled (colour, 1.0f - 0.35f * smoothStep (0.6f, 1.0f, t));
                 const auto glint = std::hypot (dx + 3.0f, (dy + 3.4f) * 1.3f);
@@ -117,7 +117,7 @@ juce::Image paintLed (juce::Colour lampColour)
                 return colour;
             }
 
-            const auto t = (r - ledLensRadius) / (haloRadius - ledLensRadius);
+            const auto t = (r - ledLensDesignRadius) / (haloRadius - ledLensDesignRadius);
             const auto glow = juce::jlimit (0.0f, 1.0f, 1.0f - t);
             return Rgba{ lamp.r, lamp.g, lamp.b, 0.6f * glow * glow };
         });
@@ -127,7 +127,8 @@ juce::Image paintSoloKey (const juce::String& label, bool lit)
 {
     juce::Image image (juce::Image::ARGB, soloImage.width, soloImage.height, true);
     juce::Graphics g (image);
-    const auto key = soloKeyArea;
+    g.addTransform (soloDesignToImage);
+    const auto key = soloKeyDesignArea;
 
     juce::Path shape;
     shape.addRoundedRectangle (key, 3.0f);

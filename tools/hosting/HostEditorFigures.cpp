@@ -8,11 +8,17 @@
 //
 // Usage: xvfb-run -a tools/isolated-run.sh build/tools/quendrel_host_editor_figures
 //            [seconds per phase, default 10] [path to Quendrel.vst3] [--no-editor] [--capture <folder>]
+//            [--zoom <percent>] [--host-scale <factor>]
 // --no-editor shows an empty window of the editor's size instead: what the host itself costs.
 // --capture writes the plug-in's window as the X server shows it at the end of the silent and
 // the sine phase (both settle on the same picture every run), for comparing two builds.
+// --zoom writes the window's zoom into the user's settings file (under the isolated HOME) before
+// the editor opens, as if the user had chosen it earlier; --host-scale asks the plug-in's view
+// for that content scale, as a host on a display of that scale does.
 
 #include "PluginLoader.h"
+#include "PresetFolders.h"
+#include "UserSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -397,11 +403,12 @@ class HostedEditorFigures
 {
 public:
     HostedEditorFigures (const juce::String& bundle, int seconds, const juce::File& captures, bool withoutEditor,
-                         std::function<void()> whenDone)
+                         float scaleOfHost, std::function<void()> whenDone)
         : bundlePath (bundle)
         , phaseSeconds (seconds)
         , captureFolder (captures)
         , showEditor (!withoutEditor)
+        , hostScale (scaleOfHost)
         , done (std::move (whenDone))
     {
     }
@@ -438,6 +445,7 @@ public:
         audio = std::make_unique<AudioThread> (*plugin);
         audio->startThread (juce::Thread::Priority::high);
 
+        const auto openingStarted = nowMs();
         editor.reset (plugin->createEditorIfNeeded());
 
         if (editor == nullptr)
@@ -446,6 +454,11 @@ public:
             return false;
         }
 
+        if (hostScale != 1.0f)
+            editor->setScaleFactor (hostScale);
+
+        const auto editorMade = nowMs();
+
         std::cout << std::fixed << std::setprecision (2) << (showEditor ? "the editor, " : "an empty window, ")
                   << editor->getWidth() << " x " << editor->getHeight() << ", on the desktop; " << phaseSeconds
                   << " s per phase\n";
@@ -453,6 +466,9 @@ public:
         if (showEditor)
         {
             window = std::make_unique<HostWindow> (*editor);
+            std::cout << "editor made in " << editorMade - openingStarted << " ms, on the desktop "
+                      << nowMs() - editorMade << " ms later; the window is " << window->getWidth() << " x "
+                      << window->getHeight() << "\n";
         }
         else
         {
@@ -575,6 +591,7 @@ private:
     int phaseSeconds;
     juce::File captureFolder;
     bool showEditor;
+    float hostScale;
     StandIn standIn;
     std::function<void()> done;
     std::unique_ptr<hosting::PluginLoader> loader; // outlives the instance it made
@@ -606,6 +623,8 @@ public:
         juce::String bundle (QUENDREL_VST3_BUNDLE);
         juce::File captures;
         auto withoutEditor = false;
+        auto hostScale = 1.0f;
+        auto zoom = 0;
         const auto arguments = juce::StringArray::fromTokens (commandLine, true);
 
         for (int i = 0; i < arguments.size(); ++i)
@@ -616,6 +635,10 @@ public:
                 withoutEditor = true;
             else if (argument == "--capture" && i + 1 < arguments.size())
                 captures = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[++i].unquoted());
+            else if (argument == "--zoom" && i + 1 < arguments.size())
+                zoom = arguments[++i].getIntValue();
+            else if (argument == "--host-scale" && i + 1 < arguments.size())
+                hostScale = arguments[++i].getFloatValue();
             else if (argument.containsOnly ("0123456789") && argument.getIntValue() > 0)
                 seconds = argument.getIntValue();
             else
@@ -628,7 +651,17 @@ public:
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
             return fail ("no display: run it under xvfb-run -a");
 
-        figures = std::make_unique<HostedEditorFigures> (bundle, seconds, captures, withoutEditor, [this] { quit(); });
+        if (!(hostScale >= 1.0f && hostScale <= 4.0f))
+            return fail ("--host-scale takes a factor from 1 to 4");
+
+        // Only under the isolated HOME: the user's real settings are never touched.
+        if (zoom != 0 &&
+            !velmora::UserSettings::writeInteger (velmora::PresetFolders::standard ("Velmora", "Quendrel").userSettings,
+                                                  velmora::UserSettings::zoomKey, zoom))
+            return fail ("cannot write the zoom into the settings file");
+
+        figures = std::make_unique<HostedEditorFigures> (bundle, seconds, captures, withoutEditor, hostScale,
+                                                         [this] { quit(); });
 
         if (!figures->start())
             return fail ("");

@@ -36,7 +36,7 @@ void removeFolder (const juce::File& folder)
 velmora::PresetFolders ScratchFolder::presetFolders() const
 {
     return { folder.getChildFile ("common/Application Support/Velmora/Quendrel"),
-             folder.getChildFile ("home/Presets/User") };
+             folder.getChildFile ("home/Presets/User"), folder.getChildFile ("home/Settings/Quendrel.settings") };
 }
 
 ScratchProcessor::ScratchProcessor (PluginAudioProcessor::EditorFactory editorFactory)

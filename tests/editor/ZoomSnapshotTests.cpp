@@ -1,0 +1,178 @@
+#include "EditorTestSupport.h"
+#include "PanelLayout.h"
+#include "PluginEditor.h"
+#include "QuendrelAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <tuple>
+#include <vector>
+
+// The window painted as a host shows it at the user's zoom times the host's scale: every
+// picture must come from its full-size artwork at that scale, not from a copy at the window's
+// stock size enlarged.
+namespace
+{
+struct ScaleRow
+{
+    const char* name;
+    int percentage;
+    float hostScale;     // given to the editor as the VST3 and LV2 wrappers give it
+    float snapshotScale; // of createComponentSnapshot
+    int width, height;   // of the picture, in physical pixels
+};
+
+// Total scales of 1, 1.5 and 2, from the zoom, the host's content scale, a snapshot's scale, or
+// two of them together.
+const ScaleRow scaleRows[]{
+    { "Stock", 100, 1.0f, 1.0f, 1163, 245 },       { "Zoom150", 150, 1.0f, 1.0f, 1745, 368 },
+    { "Host150", 100, 1.5f, 1.0f, 1745, 368 },     { "Zoom75Snapshot200", 75, 1.0f, 2.0f, 1746, 368 },
+    { "Zoom200", 200, 1.0f, 1.0f, 2326, 490 },     { "Host200", 100, 2.0f, 1.0f, 2326, 490 },
+    { "Snapshot200", 100, 1.0f, 2.0f, 2326, 490 }, { "Zoom125Host160", 125, 1.6f, 1.0f, 2327, 492 },
+};
+
+juce::Image decoded (const void* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+// What the artwork gives at this scale, drawn straight from the embedded images with the
+// window's stock placement and the picture's scale, with no component and no cache between:
+// the bar's and the panel's backgrounds, the mascot and the unlit solo keys.
+juce::Image artworkAt (float scaleX, float scaleY, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scaleX, scaleY));
+    g.fillAll (juce::Colours::black);
+    g.drawImage (decoded (QuendrelAssets::presetbar_background_png, QuendrelAssets::presetbar_background_pngSize),
+                 { 0.0f, 0.0f, 1163.0f, 47.0f });
+    g.drawImage (decoded (QuendrelAssets::panel_background_jpg, QuendrelAssets::panel_background_jpgSize),
+                 { 0.0f, 47.0f, 1163.0f, 198.0f }, juce::RectanglePlacement::centred);
+    g.drawImage (decoded (QuendrelAssets::mascot_png, QuendrelAssets::mascot_pngSize), { 536.0f, 65.0f, 93.0f, 117.0f },
+                 juce::RectanglePlacement::centred);
+
+    for (auto [x, data, size] :
+         { std::tuple{ 304, QuendrelAssets::solo_tube_off_png, QuendrelAssets::solo_tube_off_pngSize },
+           std::tuple{ 809, QuendrelAssets::solo_solid_off_png, QuendrelAssets::solo_solid_off_pngSize } })
+    {
+        const auto key = decoded (data, size);
+        g.drawImage (key, x, 205, 47, 30, 0, 0, key.getWidth(), key.getHeight());
+    }
+
+    // FREQ_TUBE's cap at its default, the middle of its range: the 140-pixel artwork turned by
+    // half the sweep about its centre, 66 x 66 about the knob's centre (233.5, 139.5).
+    const auto cap = decoded (QuendrelAssets::knob_big_png, QuendrelAssets::knob_big_pngSize);
+    g.drawImageTransformed (cap, juce::AffineTransform::scale (66.0f / static_cast<float> (cap.getWidth()))
+                                     .rotated (0.5f * PanelLayout::knobSweepRadians, 33.0f, 33.0f)
+                                     .translated (200.5f, 106.5f));
+    return image;
+}
+
+struct Region
+{
+    const char* name;
+    juce::Rectangle<float> area; // in the stock window
+    bool onlyWhenScaled;         // at the stock scale the knob cap is resampled to the knob's size first
+};
+
+const Region artworkRegions[]{
+    { "BarBackground", { 300.0f, 2.0f, 120.0f, 10.0f }, false },
+    { "PanelBackground", { 20.0f, 187.0f, 60.0f, 50.0f }, false },
+    { "Mascot", { 560.0f, 137.0f, 45.0f, 40.0f }, false },
+    { "TubeSoloKey", { 305.0f, 206.0f, 45.0f, 28.0f }, false },
+    { "SolidSoloKey", { 810.0f, 206.0f, 45.0f, 28.0f }, false },
+    { "FreqTubeKnobCap", { 206.0f, 112.0f, 55.0f, 55.0f }, true },
+};
+
+struct Difference
+{
+    double mean = 0.0;
+    int largest = 0;
+};
+
+Difference differenceIn (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    Difference difference;
+    double sum = 0.0;
+    int count = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            for (auto d : { std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                            std::abs (p.getBlue() - q.getBlue()) })
+            {
+                sum += d;
+                ++count;
+                difference.largest = std::max (difference.largest, d);
+            }
+        }
+
+    difference.mean = count > 0 ? sum / count : 0.0;
+    return difference;
+}
+
+class ScaledSnapshot : public ::testing::TestWithParam<ScaleRow>
+{
+protected:
+    // The editor in a stand-in for a wrapper's window, which takes the editor's size on the
+    // screen, as the wrappers' content components do.
+    ScaledSnapshot()
+    {
+        const auto& row = GetParam();
+        host.addAndMakeVisible (editor);
+        editor.setZoomPercentage (row.percentage);
+        editor.setScaleFactor (row.hostScale);
+        host.setSize (
+            host.getLocalArea (&editor, editor.getLocalBounds().toFloat()).getSmallestIntegerContainer().getWidth(),
+            host.getLocalArea (&editor, editor.getLocalBounds().toFloat()).getSmallestIntegerContainer().getHeight());
+        snapshot = host.createComponentSnapshot (host.getLocalBounds(), true, row.snapshotScale);
+
+        // From the stock window's coordinates to the picture's pixels.
+        const auto zoom = static_cast<float> (row.percentage) / 100.0f * row.hostScale;
+        scaleX = static_cast<float> (snapshot.getWidth()) / static_cast<float> (host.getWidth()) * zoom;
+        scaleY = static_cast<float> (snapshot.getHeight()) / static_cast<float> (host.getHeight()) * zoom;
+    }
+
+    ~ScaledSnapshot() override { host.removeChildComponent (&editor); }
+
+    juce::Rectangle<int> inPicture (juce::Rectangle<float> area) const
+    {
+        return area.transformedBy (juce::AffineTransform::scale (scaleX, scaleY)).getSmallestIntegerContainer();
+    }
+
+    testing_support::TestProcessor processor{ makePluginEditor };
+    PluginAudioProcessorEditor editor{ *processor };
+    juce::Component host;
+    juce::Image snapshot;
+    float scaleX = 1.0f, scaleY = 1.0f;
+};
+
+TEST_P (ScaledSnapshot, HasTheExactSizeAndEachPictureMatchesItsArtworkAtThatScale)
+{
+    const auto& row = GetParam();
+    ASSERT_EQ (snapshot.getWidth(), row.width);
+    ASSERT_EQ (snapshot.getHeight(), row.height);
+
+    const auto expected = artworkAt (scaleX, scaleY, snapshot.getWidth(), snapshot.getHeight());
+
+    for (const auto& region : artworkRegions)
+    {
+        if (region.onlyWhenScaled && juce::String (row.name) == "Stock")
+            continue;
+
+        const auto difference = differenceIn (snapshot, expected, inPicture (region.area).reduced (1));
+        EXPECT_LT (difference.mean, 1.5) << region.name;
+        EXPECT_LE (difference.largest, 24) << region.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Scales, ScaledSnapshot, ::testing::ValuesIn (scaleRows),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+} // namespace
