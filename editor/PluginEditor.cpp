@@ -114,10 +114,65 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p,
     panel->setSize (backgroundImage.getWidth() / 2, backgroundImage.getHeight() / 2);
     setSize (editorWidth, editorHeight);
 
+    // Right clicks anywhere on the panel reach mouseDown, whichever child they land on.
+    panel->addMouseListener (this, true);
+
     startTimer (16);
 }
 
-PluginAudioProcessorEditor::~PluginAudioProcessorEditor() = default;
+PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
+{
+    panel->removeMouseListener (this);
+}
+
+bool PluginAudioProcessorEditor::opensPanelMenuAt (const juce::Component* clicked) const
+{
+    if (clicked == nullptr || (clicked != panel.get() && !panel->isParentOf (clicked)))
+        return false;
+
+    for (auto* c = clicked; c != nullptr && c != panel.get(); c = c->getParentComponent())
+        if (dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::Button*> (c) != nullptr)
+            return false;
+
+    return true;
+}
+
+void PluginAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
+{
+    if (!event.mods.isPopupMenu() || !opensPanelMenuAt (event.eventComponent))
+        return;
+
+    // Without a display there is nowhere to show a menu.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
+    makePanelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition());
+}
+
+juce::PopupMenu PluginAudioProcessorEditor::makePanelMenu()
+{
+    juce::PopupMenu menu;
+    addQualityItems (menu);
+    return menu;
+}
+
+void PluginAudioProcessorEditor::addQualityItems (juce::PopupMenu& menu)
+{
+    auto* parameter = audioProcessor.apvts.getParameter (ParamIDs::quality);
+    const auto current = juce::roundToInt (audioProcessor.apvts.getRawParameterValue (ParamIDs::quality)->load());
+    const auto& spec = specOf (ParamIDs::quality);
+
+    menu.addSectionHeader (spec.name);
+
+    for (int choice = 0; choice <= static_cast<int> (spec.end); ++choice)
+        menu.addItem (spec.choiceNames[choice], true, choice == current,
+                      [parameter, choice]
+                      {
+                          parameter->beginChangeGesture();
+                          parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (choice)));
+                          parameter->endChangeGesture();
+                      });
+}
 
 void PluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
@@ -138,6 +193,8 @@ void PluginAudioProcessorEditor::resized()
 // nothing, so a steady panel repaints nothing.
 void PluginAudioProcessorEditor::timerCallback()
 {
+    audioProcessor.reportPendingLatency();
+
     const auto powered = power.load() != 0.0f;
 
     if (shownPowered != powered)

@@ -26,7 +26,14 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // A right click on the panel outside a control opens this menu.
+    void mouseDown (const juce::MouseEvent& event) override;
+    juce::PopupMenu makePanelMenu();
+    bool opensPanelMenuAt (const juce::Component* clicked) const;
+
 private:
+    // The choices of "QUALITY", with a tick at the current one.
+    void addQualityItems (juce::PopupMenu& menu);
     void timerCallback() override;
     void showFrequencies();
     void showPower (bool powered);

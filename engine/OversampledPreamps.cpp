@@ -256,6 +256,7 @@ void OversampledPreamps::prepare (double sampleRate)
     delay = -(phaseAt (probe + step) - phaseAt (probe - step)) / (juce::MathConstants<double>::twoPi * 2.0 * step) *
             hostRate;
     latency = juce::roundToInt (delay);
+    fadeLength = juce::jmax (1, juce::roundToInt (0.01 * hostRate));
     reset();
 }
 
@@ -266,6 +267,24 @@ void OversampledPreamps::reset() noexcept
     for (auto& stage : downStages)
         stage.clear();
     lastStep.clear();
+    fadePosition = 0;
+    towardsOversampled = true;
+}
+
+void OversampledPreamps::beginFadeOut() noexcept
+{
+    if (towardsOversampled)
+        fadePosition = fadeLength - juce::jmin (fadePosition, fadeLength);
+
+    towardsOversampled = false;
+}
+
+void OversampledPreamps::fadeBackIn() noexcept
+{
+    if (!towardsOversampled)
+        fadePosition = fadeLength - juce::jmin (fadePosition, fadeLength);
+
+    towardsOversampled = true;
 }
 
 std::complex<double> OversampledPreamps::linearResponse (double frequency) const
@@ -310,6 +329,7 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
     // Both curves on every sample at the top rate, four samples of a channel at a time, with
     // the drives of the host sample they came from.
     const auto factor = getFactor();
+    Float4 tubeInputs[passLength], trims[passLength], negatedKs[passLength];
 
     for (int quad = 0; quad < count; quad += 4)
     {
@@ -319,9 +339,9 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
         for (int q = 0; q < quadCount; ++q)
         {
-            const auto tubeInput = Float4::broadcast (drives.tubeInput.lane (q));
-            const auto trim = Float4::broadcast (drives.trim.lane (q));
-            const auto negatedK = Float4::broadcast (drives.negatedSolidK.lane (q));
+            const auto tubeInput = tubeInputs[quad + q] = Float4::broadcast (drives.tubeInput.lane (q));
+            const auto trim = trims[quad + q] = Float4::broadcast (drives.trim.lane (q));
+            const auto negatedK = negatedKs[quad + q] = Float4::broadcast (drives.negatedSolidK.lane (q));
             auto* samples = current + (quad + q) * factor;
 
             for (int j = 0; j < factor; j += 4)
@@ -349,4 +369,21 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
     }
 
     lastStep.down (current, count, frames);
+
+    if (fadePosition < fadeLength || !towardsOversampled)
+    {
+        const auto tubeLanes = Float4::notEqual (Float4::lanes (1.0f, 1.0f, 0.0f, 0.0f), Float4::broadcast (0.0f));
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto x = Float4::lanes (left[i], right[i], left[i], right[i]);
+            const auto atHostRate = Float4::select (tubeLanes, Preamps::tubeCurve ((tubeInputs[i] * x) * trims[i]),
+                                                    Preamps::solidCurve (negatedKs[i], x));
+            const auto progress =
+                static_cast<float> (juce::jmin (fadePosition, fadeLength)) / static_cast<float> (fadeLength);
+            const auto share = towardsOversampled ? progress : 1.0f - progress;
+            frames[i] = atHostRate + Float4::broadcast (share) * (frames[i] - atHostRate);
+            ++fadePosition;
+        }
+    }
 }

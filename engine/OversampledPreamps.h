@@ -27,7 +27,20 @@ public:
     // Designs every filter for a host rate and clears their states. Allocates (JUCE's filter
     // design does), so it is called from prepareToPlay or the constructor, never per block.
     void prepare (double sampleRate);
+
+    // Clears every filter state, for a start from silence. The filters would ring if the signal
+    // started abruptly in them, so for the next 10 ms the output fades in from the curves
+    // evaluated at the host rate, as the standard chain does: every sample in between is a
+    // blend of two bounded signals, never louder than the louder of them.
     void reset() noexcept;
+
+    // Leaving High quality the same way back: for 10 ms the output fades from these curves to
+    // the host-rate ones, then the standard chain takes over. Choosing High again meanwhile
+    // turns the fade round where it stands.
+    void beginFadeOut() noexcept;
+    void fadeBackIn() noexcept;
+    bool isFadingOut() const noexcept { return !towardsOversampled; }
+    bool hasFadedOut() const noexcept { return !towardsOversampled && fadePosition >= fadeLength; }
 
     int getFactor() const noexcept { return 1 << numStages; }
 
@@ -93,6 +106,9 @@ private:
     };
 
     int numStages = 0;
+    int fadeLength = 1;
+    int fadePosition = 0;
+    bool towardsOversampled = true;
     int latency = 0;
     double delay = 0.0;
     double hostRate = 0.0;

@@ -113,7 +113,22 @@ bool PluginAudioProcessor::highQualityChosen() const noexcept
 
 void PluginAudioProcessor::reportLatency()
 {
+    latencyPending.store (false);
     setLatencySamples (highQualityChosen() ? getHighQualityLatency() : 0);
+}
+
+void PluginAudioProcessor::qualityChanged()
+{
+    if (std::this_thread::get_id() == audioThread.load (std::memory_order_relaxed))
+        latencyPending.store (true);
+    else
+        reportLatency();
+}
+
+void PluginAudioProcessor::reportPendingLatency()
+{
+    if (latencyPending.load() && std::this_thread::get_id() != audioThread.load (std::memory_order_relaxed))
+        reportLatency();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginAudioProcessor::parameterLayout()
@@ -209,6 +224,7 @@ void PluginAudioProcessor::delayDryInput (juce::AudioBuffer<float>& buffer, bool
 void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     for (auto channel = getTotalNumInputChannels();
          channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
@@ -385,6 +401,7 @@ bool processorHasAvx2() noexcept
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -411,10 +428,20 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
     }
 
+    // The oversampled chain also runs for the fade back to the standard one.
+    auto runOversampledCurves = high;
+
     if (high && !oversampledChainRan)
         oversampled.reset();
+    else if (high)
+        oversampled.fadeBackIn();
+    else if (oversampledChainRan && !oversampled.hasFadedOut())
+    {
+        oversampled.beginFadeOut();
+        runOversampledCurves = true;
+    }
 
-    oversampledChainRan = high;
+    oversampledChainRan = runOversampledCurves;
 
     const auto route = tubeSoloOn == solidSoloOn ? Route::blend : tubeSoloOn ? Route::tubeAlone : Route::solidAlone;
     const auto tubeRuns = route != Route::solidAlone;
@@ -488,7 +515,7 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
         const auto run = [&] (auto routeConstant)
         {
-            if (high && filtered)
+            if (runOversampledCurves && filtered)
                 runOversampled (routeConstant);
             else
                 runStandard (routeConstant);
@@ -534,6 +561,8 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    reportPendingLatency();
+
     // A copy taken under the container's lock: its timer and a restore on another thread may
     // change the live tree while it is being written.
     const auto state = apvts.copyState();

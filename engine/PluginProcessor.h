@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 
 class PluginAudioProcessor : public velmora::MenuAudioProcessor, public velmora::Menu::Listener
 {
@@ -83,21 +84,25 @@ public:
     int getHighQualityLatency() const noexcept { return highQualityLatency.load (std::memory_order_relaxed); }
     const OversampledPreamps& getOversampledPreamps() const noexcept { return oversampled; }
 
+    // A change of quality that arrived on the audio thread (a host applying it with a block) is
+    // reported from the next call off that thread: reporting may lock and allocate.
+    void reportPendingLatency();
+
 private:
     void setLevel (LevelIndex index, float value) noexcept
     {
         levels[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
     }
 
-    // Reports the latency of the chosen quality to the host. The host and the panel set
-    // "QUALITY" off the audio thread (it is not automatable), and the report may lock.
+    // Reports the latency of the chosen quality to the host when "QUALITY" changes.
     struct LatencyReporter : juce::AudioProcessorValueTreeState::Listener
     {
         explicit LatencyReporter (PluginAudioProcessor& p) : processor (p) {}
-        void parameterChanged (const juce::String&, float) override { processor.reportLatency(); }
+        void parameterChanged (const juce::String&, float) override { processor.qualityChanged(); }
         PluginAudioProcessor& processor;
     };
 
+    void qualityChanged();
     void reportLatency();
     bool highQualityChosen() const noexcept;
     // Keeps the last input samples of up to two channels; with replace, the buffer becomes its
@@ -118,6 +123,8 @@ private:
     bool avx2Chain = false;
 
     std::atomic<int> highQualityLatency{ 0 };
+    std::atomic<std::thread::id> audioThread{};
+    std::atomic<bool> latencyPending{ false };
     LatencyReporter latencyReporter{ *this };
     // Audio-thread state of the switch between qualities: whether the last block ran the
     // oversampled chain (otherwise its filters hold an old signal and start again from
