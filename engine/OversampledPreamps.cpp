@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <initializer_list>
+
 namespace
 {
 // The band that must keep its level: up to 20 kHz, or the same fraction of a lower host rate.
@@ -15,7 +17,7 @@ double passbandEdgeFor (double sampleRate) noexcept
 
 // Images and folded harmonics are pushed this far down by each half-band step and by the
 // elliptic filter's stop band.
-constexpr double halfBandStopbandDb = -100.0;
+constexpr double halfBandStopbandDb = -90.0;
 constexpr double ellipticStopbandDb = -90.0;
 constexpr double ellipticPassbandDb = -0.01;
 
@@ -27,6 +29,41 @@ std::complex<double> allpassChain (const double* alphas, int count, std::complex
         product *= (alphas[i] + zSquaredInverse) / (1.0 + alphas[i] * zSquaredInverse);
 
     return product;
+}
+
+// The exponential of the solid-state curve at the top rate, where it is evaluated sixteen times
+// per sample: single precision throughout (x = n ln 2 + r, e^r from a degree-5 polynomial, 2^n
+// put into the exponent), within 2 units in the last place, at a third of the cost of the
+// table-driven exp4 that the standard chain needs for its bit-exact output.
+Float4 fastExp (Float4 x) noexcept
+{
+#if QUENDREL_FLOAT_VECTOR_SSE2
+    // Beyond these the result would leave the normal range; the clamp also turns a NaN finite.
+    auto v = _mm_min_ps (_mm_max_ps (x.v, _mm_set1_ps (-87.0f)), _mm_set1_ps (88.0f));
+    const auto estimate = _mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f));
+    const auto truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (estimate));
+    const auto n = _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, estimate), _mm_set1_ps (1.0f)));
+    v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (0.693359375f)));
+    v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (-2.12194440e-4f)));
+
+    auto y = _mm_set1_ps (1.9875691500e-4f);
+    for (const auto c : { 1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f })
+        y = _mm_add_ps (_mm_mul_ps (y, v), _mm_set1_ps (c));
+
+    y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (y, _mm_mul_ps (v, v)), v), _mm_set1_ps (1.0f));
+    const auto scale =
+        _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n), _mm_set1_epi32 (127)), 23));
+    return { _mm_mul_ps (y, scale) };
+#else
+    return exp4 (x);
+#endif
+}
+
+Float4 solidCurveAtTopRate (Float4 negatedK, Float4 s) noexcept
+{
+    const auto e = fastExp (negatedK * s);
+    const auto q = Float4::broadcast (1.0f) / (e + Float4::broadcast (1.0f));
+    return (q + q) - Float4::broadcast (1.0f);
 }
 
 Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
@@ -48,8 +85,8 @@ int OversampledPreamps::stagesFor (double sampleRate) noexcept
 
 void OversampledPreamps::HalfBand::design (double transitionWidth, double stopbandDb)
 {
-    const auto structure = juce::dsp::FilterDesign<double>::designIIRLowpassHalfBandPolyphaseAllpassMethod (
-        transitionWidth, stopbandDb);
+    const auto structure =
+        juce::dsp::FilterDesign<double>::designIIRLowpassHalfBandPolyphaseAllpassMethod (transitionWidth, stopbandDb);
 
     // JUCE's delayed path starts with the delay itself, which the polyphase form gets for free.
     directCount = juce::jmin (structure.directPath.size(), maximumAllpasses);
@@ -350,8 +387,8 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
                 Float4::transpose (a, b, c, d);
                 auto tubeLeft = Preamps::tubeCurve ((tubeInput * a) * trim);
                 auto tubeRight = Preamps::tubeCurve ((tubeInput * b) * trim);
-                auto solidLeft = Preamps::solidCurve (negatedK, a);
-                auto solidRight = Preamps::solidCurve (negatedK, b);
+                auto solidLeft = solidCurveAtTopRate (negatedK, a);
+                auto solidRight = solidCurveAtTopRate (negatedK, b);
                 Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
                 samples[j] = tubeLeft;
                 samples[j + 1] = tubeRight;

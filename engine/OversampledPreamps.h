@@ -93,8 +93,7 @@ private:
     {
         int sectionCount = 0;
         double coefficients[maximumSections][5]{}; // b0, b1, b2, a1, a2
-        Float4 b0[maximumSections], b1[maximumSections], b2[maximumSections], a1[maximumSections],
-            a2[maximumSections];
+        Float4 b0[maximumSections], b1[maximumSections], b2[maximumSections], a1[maximumSections], a2[maximumSections];
         Float4 state1[maximumSections], state2[maximumSections];
 
         void design (double sampleRate);

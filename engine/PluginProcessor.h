@@ -97,7 +97,10 @@ private:
     // Reports the latency of the chosen quality to the host when "QUALITY" changes.
     struct LatencyReporter : juce::AudioProcessorValueTreeState::Listener
     {
-        explicit LatencyReporter (PluginAudioProcessor& p) : processor (p) {}
+        explicit LatencyReporter (PluginAudioProcessor& p)
+            : processor (p)
+        {
+        }
         void parameterChanged (const juce::String&, float) override { processor.qualityChanged(); }
         PluginAudioProcessor& processor;
     };

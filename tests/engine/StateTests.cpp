@@ -115,7 +115,7 @@ protected:
     juce::MemoryBlock before;
 };
 
-TEST_F (State, FreshBlobIsAParametersTreeWithSixteenChildrenInIdentifierOrder)
+TEST_F (State, FreshBlobIsAParametersTreeWithAChildPerParameterInIdentifierOrder)
 {
     TestProcessor fresh;
     const auto blob = stateOf (*fresh);
@@ -125,11 +125,10 @@ TEST_F (State, FreshBlobIsAParametersTreeWithSixteenChildrenInIdentifierOrder)
     EXPECT_FALSE (tree.hasProperty ("path"));
     EXPECT_EQ (tree.getNumProperties(), 0);
 
-    const char* expectedOrder[] = { "FREQ_SOLID",   "FREQ_TUBE",   "GAIN_SOLID", "GAIN_TUBE",
-                                    "INPUT_SOLID",  "INPUT_TUBE",  "MASTER",     "MIX",
-                                    "OUTPUT_SOLID", "OUTPUT_TUBE", "POWER",      "QUALITY",
-                                    "Q_SOLID",      "Q_TUBE",      "SOLID_SOLO", "TRIM",
-                                    "TUBE_SOLO" };
+    const char* expectedOrder[] = { "FREQ_SOLID", "FREQ_TUBE", "GAIN_SOLID", "GAIN_TUBE",    "INPUT_SOLID",
+                                    "INPUT_TUBE", "MASTER",    "MIX",        "OUTPUT_SOLID", "OUTPUT_TUBE",
+                                    "POWER",      "QUALITY",   "Q_SOLID",    "Q_TUBE",       "SOLID_SOLO",
+                                    "TRIM",       "TUBE_SOLO" };
     ASSERT_EQ (tree.getNumChildren(), static_cast<int> (std::size (expectedOrder)));
     for (int i = 0; i < tree.getNumChildren(); ++i)
     {

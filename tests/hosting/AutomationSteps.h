@@ -15,12 +15,12 @@ struct Step
 };
 
 inline constexpr Step steps[] = {
-    { ParamIDs::gainTube, 6.0f },    { ParamIDs::freqSolid, 11000.0f }, { ParamIDs::tubeSolo, 1.0f },
-    { ParamIDs::quality, 1.0f },     { ParamIDs::mix, 0.0f },           { ParamIDs::solidSolo, 1.0f },
-    { ParamIDs::tubeSolo, 0.0f },    { ParamIDs::inputSolid, 20.0f },   { ParamIDs::power, 0.0f },
-    { ParamIDs::power, 1.0f },       { ParamIDs::quality, 0.0f },       { ParamIDs::solidSolo, 0.0f },
-    { ParamIDs::master, 0.0f },      { ParamIDs::quality, 1.0f },       { ParamIDs::master, 3.16f },
-    { ParamIDs::trim, -10.0f },      { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
+    { ParamIDs::gainTube, 6.0f }, { ParamIDs::freqSolid, 11000.0f }, { ParamIDs::tubeSolo, 1.0f },
+    { ParamIDs::quality, 1.0f },  { ParamIDs::mix, 0.0f },           { ParamIDs::solidSolo, 1.0f },
+    { ParamIDs::tubeSolo, 0.0f }, { ParamIDs::inputSolid, 20.0f },   { ParamIDs::power, 0.0f },
+    { ParamIDs::power, 1.0f },    { ParamIDs::quality, 0.0f },       { ParamIDs::solidSolo, 0.0f },
+    { ParamIDs::master, 0.0f },   { ParamIDs::quality, 1.0f },       { ParamIDs::master, 3.16f },
+    { ParamIDs::trim, -10.0f },   { ParamIDs::qTube, 0.3f },         { ParamIDs::outputTube, 0.0f },
     { ParamIDs::quality, 0.0f },
 };
 } // namespace automation_steps

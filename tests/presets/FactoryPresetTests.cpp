@@ -71,8 +71,7 @@ TEST_F (GeneratedPresets, EveryPresetLoadsThroughTheLibraryAndSetsItsValues)
         menu().loadPreset (node);
 
         EXPECT_TRUE (menu().stateRestored.load()) << preset.name;
-        EXPECT_EQ (testing_support::getParameter (*processor, ParamIDs::quality),
-                   static_cast<float> (Quality::high))
+        EXPECT_EQ (testing_support::getParameter (*processor, ParamIDs::quality), static_cast<float> (Quality::high))
             << preset.name << " changed the quality";
         EXPECT_EQ (processor->apvts.state["path"].toString(), file.getFullPathName());
         EXPECT_EQ (menu().getCategoryOfValueTree (node), preset.category == FactoryPresets::Category::factory

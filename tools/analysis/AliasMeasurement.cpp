@@ -114,8 +114,8 @@ const char* nameOf (Setting setting)
     return "";
 }
 
-SineMeasurement measureSine (PluginAudioProcessor& processor, double sampleRate, double frequency,
-                             Setting setting, Quality quality)
+SineMeasurement measureSine (PluginAudioProcessor& processor, double sampleRate, double frequency, Setting setting,
+                             Quality quality)
 {
     if (setting != Setting::defaults)
     {

@@ -36,6 +36,6 @@ struct SineMeasurement
 
 // A sine at -6 dBFS near `frequency` through a processor prepared at `sampleRate` (stereo,
 // blocks of 512), after it has settled.
-SineMeasurement measureSine (PluginAudioProcessor& processor, double sampleRate, double frequency,
-                             Setting setting, Quality quality);
+SineMeasurement measureSine (PluginAudioProcessor& processor, double sampleRate, double frequency, Setting setting,
+                             Quality quality);
 } // namespace analysis

@@ -16,11 +16,11 @@ int main()
     };
 
     const Row rows[] = {
-        { analysis::Setting::defaults, 7000.0 },    { analysis::Setting::fullTube, 2100.0 },
-        { analysis::Setting::fullTube, 2900.0 },    { analysis::Setting::fullTube, 3000.0 },
-        { analysis::Setting::fullTube, 6100.0 },    { analysis::Setting::fullTube, 7000.0 },
-        { analysis::Setting::fullTube, 7500.0 },    { analysis::Setting::fullTube, 7900.0 },
-        { analysis::Setting::fullSolid, 6100.0 },   { analysis::Setting::fullSolid, 7000.0 },
+        { analysis::Setting::defaults, 7000.0 },  { analysis::Setting::fullTube, 2100.0 },
+        { analysis::Setting::fullTube, 2900.0 },  { analysis::Setting::fullTube, 3000.0 },
+        { analysis::Setting::fullTube, 6100.0 },  { analysis::Setting::fullTube, 7000.0 },
+        { analysis::Setting::fullTube, 7500.0 },  { analysis::Setting::fullTube, 7900.0 },
+        { analysis::Setting::fullSolid, 6100.0 }, { analysis::Setting::fullSolid, 7000.0 },
         { analysis::Setting::fullSolid, 7900.0 },
     };
 
@@ -39,8 +39,8 @@ int main()
                     analysis::measureSine (*processor, rate, row.frequency, row.setting, quality);
             }
 
-            std::printf ("%-10s %8.0f %9.1f | %7.1f %7.1f dBc | %7.1f %7.1f dBc\n", analysis::nameOf (row.setting), rate,
-                         figures[0].frequency, figures[0].spectrum.harmonicsDbc, figures[0].spectrum.aliasesDbc,
+            std::printf ("%-10s %8.0f %9.1f | %7.1f %7.1f dBc | %7.1f %7.1f dBc\n", analysis::nameOf (row.setting),
+                         rate, figures[0].frequency, figures[0].spectrum.harmonicsDbc, figures[0].spectrum.aliasesDbc,
                          figures[1].spectrum.harmonicsDbc, figures[1].spectrum.aliasesDbc);
         }
     }

@@ -29,8 +29,7 @@ scratch::ScratchFolder& benchmarkFolder()
 std::unique_ptr<PluginAudioProcessor> makeProcessor (Drive drive, int blockSize, Quality quality = Quality::standard)
 {
     auto processor = std::make_unique<PluginAudioProcessor> (benchmarkFolder().presetFolders());
-    processor->apvts.getParameter (ParamIDs::quality)
-        ->setValueNotifyingHost (quality == Quality::high ? 1.0f : 0.0f);
+    processor->apvts.getParameter (ParamIDs::quality)->setValueNotifyingHost (quality == Quality::high ? 1.0f : 0.0f);
 
     if (drive == Drive::maximum)
     {
@@ -128,10 +127,7 @@ void plainCopy (benchmark::State& state)
 } // namespace
 
 BENCHMARK_CAPTURE (processBlock, defaults, Drive::defaults, Quality::standard)->Arg (32)->Arg (512)->Arg (4096);
-BENCHMARK_CAPTURE (processBlock, drives_at_maximum, Drive::maximum, Quality::standard)
-    ->Arg (32)
-    ->Arg (512)
-    ->Arg (4096);
+BENCHMARK_CAPTURE (processBlock, drives_at_maximum, Drive::maximum, Quality::standard)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK_CAPTURE (processBlock, high_quality_defaults, Drive::defaults, Quality::high)
     ->Arg (32)
     ->Arg (512)
