@@ -126,6 +126,24 @@ PluginAudioProcessorEditor::~PluginAudioProcessorEditor()
     removeMouseListener (this);
 }
 
+void PluginAudioProcessorEditor::addQualityItems (juce::PopupMenu& menu)
+{
+    auto* parameter = audioProcessor.apvts.getParameter (ParamIDs::quality);
+    const auto current = juce::roundToInt (audioProcessor.apvts.getRawParameterValue (ParamIDs::quality)->load());
+    const auto& spec = specOf (ParamIDs::quality);
+
+    menu.addSectionHeader (spec.name);
+
+    for (int choice = 0; choice <= static_cast<int> (spec.end); ++choice)
+        menu.addItem (spec.choiceNames[choice], true, choice == current,
+                      [parameter, choice]
+                      {
+                          parameter->beginChangeGesture();
+                          parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (choice)));
+                          parameter->endChangeGesture();
+                      });
+}
+
 void PluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black);
@@ -145,6 +163,8 @@ void PluginAudioProcessorEditor::resized()
 // nothing, so a steady panel repaints nothing.
 void PluginAudioProcessorEditor::timerCallback()
 {
+    audioProcessor.reportPendingLatency();
+
     const auto powered = power.load() != 0.0f;
 
     if (shownPowered != powered)
@@ -206,9 +226,11 @@ void PluginAudioProcessorEditor::chooseZoom (int percentage)
     EditorZoom::writeZoom (settingsFile, zoomPercentage);
 }
 
-void PluginAudioProcessorEditor::showPanelMenu (juce::Point<int> screenPosition, juce::Component& clicked)
+juce::PopupMenu PluginAudioProcessorEditor::makePanelMenu()
 {
     juce::PopupMenu menu;
+    addQualityItems (menu);
+    menu.addSeparator();
     EditorZoom::addZoomItems (
         menu, zoomPercentage,
         [editor = juce::Component::SafePointer<PluginAudioProcessorEditor> (this)] (int percentage)
@@ -216,10 +238,14 @@ void PluginAudioProcessorEditor::showPanelMenu (juce::Point<int> screenPosition,
             if (editor != nullptr)
                 editor->chooseZoom (percentage);
         });
+    return menu;
+}
 
+void PluginAudioProcessorEditor::showPanelMenu (juce::Point<int> screenPosition, juce::Component& clicked)
+{
     // Scaled like the component it opens over, at the mouse.
-    desktop->showPopup (menu, juce::PopupMenu::Options().withTargetComponent (&clicked).withTargetScreenArea (
-                                  { screenPosition.x, screenPosition.y, 1, 1 }));
+    desktop->showPopup (makePanelMenu(), juce::PopupMenu::Options().withTargetComponent (&clicked).withTargetScreenArea (
+                                             { screenPosition.x, screenPosition.y, 1, 1 }));
 }
 
 bool PluginAudioProcessorEditor::isPartOfAControl (const juce::Component* component) const
@@ -234,10 +260,14 @@ bool PluginAudioProcessorEditor::isPartOfAControl (const juce::Component* compon
 
 // A click on the window's own black margin reaches this twice, as the component and as its
 // own listener, and is not on the panel: only a child's clicks count.
+bool PluginAudioProcessorEditor::opensPanelMenuAt (const juce::Component* clicked) const
+{
+    return clicked != nullptr && clicked != this && !isPartOfAControl (clicked);
+}
+
 void PluginAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.mods.isPopupMenu() && event.eventComponent != nullptr && event.eventComponent != this &&
-        !isPartOfAControl (event.eventComponent))
+    if (event.mods.isPopupMenu() && opensPanelMenuAt (event.eventComponent))
         showPanelMenu (event.getScreenPosition(), *event.eventComponent);
 }
 

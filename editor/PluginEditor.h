@@ -38,14 +38,18 @@ public:
     // Sets the zoom and keeps it in the user's settings file, for new windows.
     void chooseZoom (int percentage);
 
-    // The context menu of the panel and the bar where no control is: the zoom.
+    // The context menu of the panel and the bar where no control is: the quality, then the zoom.
+    juce::PopupMenu makePanelMenu();
     void showPanelMenu (juce::Point<int> screenPosition, juce::Component& clicked);
 
     // Whether a component takes clicks as a control (a knob, a button, the name display) or is
     // the panel's surface, where a right click opens the panel's menu.
     bool isPartOfAControl (const juce::Component* component) const;
+    bool opensPanelMenuAt (const juce::Component* clicked) const;
 
 private:
+    // The choices of "QUALITY", with a tick at the current one.
+    void addQualityItems (juce::PopupMenu& menu);
     void timerCallback() override;
     void showFrequencies();
     void showPower (bool powered);

@@ -25,6 +25,7 @@ inline constexpr const char* outputSolid = "OUTPUT_SOLID";
 inline constexpr const char* master = "MASTER";
 inline constexpr const char* mix = "MIX";
 inline constexpr const char* power = "POWER";
+inline constexpr const char* quality = "QUALITY";
 } // namespace ParamIDs
 
 namespace LevelNames
@@ -71,8 +72,18 @@ constexpr LevelIndex levelIndexOf (std::string_view name) noexcept
     return LevelIndex::outMaster;
 }
 
+// The choices of "QUALITY", in the order of their values 0, 1, ...
+enum class Quality
+{
+    standard,
+    high
+};
+inline constexpr std::array<const char*, 2> qualityChoiceNames{ { "Standard", "High" } };
+
 // One row per parameter, in host order. The parameter layout, the tests and the artwork
-// generator's dial scales all read this table, so ranges can never drift apart.
+// generator's dial scales all read this table, so ranges can never drift apart. A row with
+// choice names is a choice whose values are the indices 0 to end; choices are settings of the
+// engine rather than of the sound, and hosts do not automate them.
 struct ParameterSpec
 {
     const char* id;
@@ -82,9 +93,13 @@ struct ParameterSpec
     float end;
     float interval;
     float defaultValue;
+    const char* const* choiceNames = nullptr;
+
+    constexpr bool isChoice() const noexcept { return choiceNames != nullptr; }
 };
 
-inline constexpr std::array<ParameterSpec, 16> parameterSpecs{ {
+// The sixteen parameters of the panel keep their host indices 0 to 15; later additions follow.
+inline constexpr std::array<ParameterSpec, 17> parameterSpecs{ {
     { ParamIDs::tubeSolo, "Tube Solo", true, 0.0f, 1.0f, 1.0f, 0.0f },
     { ParamIDs::solidSolo, "Solid Solo", true, 0.0f, 1.0f, 1.0f, 0.0f },
     { ParamIDs::trim, "Trim", false, -10.0f, 5.0f, 0.01f, 0.3f },
@@ -101,7 +116,11 @@ inline constexpr std::array<ParameterSpec, 16> parameterSpecs{ {
     { ParamIDs::master, "Master", false, 0.0f, 3.16f, 0.01f, 1.0f },
     { ParamIDs::mix, "Mix", false, 0.0f, 1.0f, 0.01f, 0.5f },
     { ParamIDs::power, "Power", true, 0.0f, 1.0f, 1.0f, 1.0f },
+    { ParamIDs::quality, "Quality", false, 0.0f, 1.0f, 1.0f, 0.0f, qualityChoiceNames.data() },
 } };
+
+// How many parameters the panel's controls and the chain's original design have.
+inline constexpr size_t panelParameterCount = 16;
 
 // The row of a parameter identifier. Every identifier that code names is in the table, so an
 // unknown one is a programming error.

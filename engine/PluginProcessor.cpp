@@ -84,8 +84,12 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     , outputSolid (parameterValue (apvts, ParamIDs::outputSolid))
     , mix (parameterValue (apvts, ParamIDs::mix))
     , master (parameterValue (apvts, ParamIDs::master))
+    , quality (parameterValue (apvts, ParamIDs::quality))
 {
     allowAvx2Chain (true);
+    oversampled.prepare (44100.0);
+    highQualityLatency.store (oversampled.getLatencySamples(), std::memory_order_relaxed);
+    apvts.addParameterListener (ParamIDs::quality, &latencyReporter);
     menu = std::make_unique<velmora::Menu> (*this);
 
     // Both comparison slots start with the settings from before the default preset.
@@ -97,7 +101,35 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     menu->loadDefaultPreset();
 }
 
-PluginAudioProcessor::~PluginAudioProcessor() = default;
+PluginAudioProcessor::~PluginAudioProcessor()
+{
+    apvts.removeParameterListener (ParamIDs::quality, &latencyReporter);
+}
+
+bool PluginAudioProcessor::highQualityChosen() const noexcept
+{
+    return quality.load (std::memory_order_relaxed) >= 0.5f;
+}
+
+void PluginAudioProcessor::reportLatency()
+{
+    latencyPending.store (false);
+    setLatencySamples (highQualityChosen() ? getHighQualityLatency() : 0);
+}
+
+void PluginAudioProcessor::qualityChanged()
+{
+    if (std::this_thread::get_id() == audioThread.load (std::memory_order_relaxed))
+        latencyPending.store (true);
+    else
+        reportLatency();
+}
+
+void PluginAudioProcessor::reportPendingLatency()
+{
+    if (latencyPending.load() && std::this_thread::get_id() != audioThread.load (std::memory_order_relaxed))
+        reportLatency();
+}
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginAudioProcessor::parameterLayout()
 {
@@ -107,7 +139,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginAudioProcessor::parame
     {
         const juce::ParameterID id{ spec.id, parameterVersionHint };
 
-        if (spec.isSwitch)
+        if (spec.isChoice())
+        {
+            juce::StringArray choices;
+
+            for (int index = 0; index <= static_cast<int> (spec.end); ++index)
+                choices.add (spec.choiceNames[index]);
+
+            parameters.push_back (std::make_unique<juce::AudioParameterChoice> (
+                id, spec.name, choices, static_cast<int> (spec.defaultValue),
+                juce::AudioParameterChoiceAttributes().withAutomatable (false)));
+        }
+        else if (spec.isSwitch)
             parameters.push_back (
                 std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue != 0.0f));
         else
@@ -131,8 +174,68 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
                                        static_cast<juce::uint32> (numChannels) };
     filters.prepare (spec);
 
+    // Both qualities are ready from here on, so switching between them allocates nothing.
+    oversampled.prepare (sampleRate);
+    highQualityLatency.store (oversampled.getLatencySamples(), std::memory_order_relaxed);
+    oversampledChainRan = false;
+    dryDelay.setSize (juce::jlimit (1, 2, numChannels), juce::nextPowerOfTwo (oversampled.getLatencySamples() + 1));
+    dryDelay.clear();
+    dryDelayWrite = 0;
+    dryDelayFed = false;
+    reportLatency();
+
     for (auto& level : levels)
         level.store (0.0f, std::memory_order_relaxed);
+}
+
+void PluginAudioProcessor::delayDryInput (juce::AudioBuffer<float>& buffer, bool replace) noexcept
+{
+    const auto length = dryDelay.getNumSamples();
+    const auto mask = length - 1;
+    const auto delay = juce::jmin (getHighQualityLatency(), mask);
+    const auto channels = juce::jmin (buffer.getNumChannels(), dryDelay.getNumChannels());
+    const auto numSamples = buffer.getNumSamples();
+
+    if (!dryDelayFed)
+        dryDelay.clear();
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        auto* line = dryDelay.getWritePointer (channel);
+        auto write = dryDelayWrite;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto input = samples[i];
+
+            if (replace)
+                samples[i] = line[(write - delay) & mask];
+
+            line[write] = input;
+            write = (write + 1) & mask;
+        }
+    }
+
+    dryDelayWrite = (dryDelayWrite + numSamples) & mask;
+    dryDelayFed = true;
+}
+
+void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
+
+    for (auto channel = getTotalNumInputChannels();
+         channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    oversampledChainRan = false;
+
+    if (highQualityChosen() && dryDelay.getNumSamples() > 0)
+        delayDryInput (buffer, true);
+    else
+        dryDelayFed = false;
 }
 
 void PluginAudioProcessor::releaseResources() {}
@@ -298,6 +401,7 @@ bool processorHasAvx2() noexcept
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -308,9 +412,36 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const auto tubeSoloOn = isOn (tubeSolo);
     const auto solidSoloOn = isOn (solidSolo);
+    const auto powerOn = isOn (power);
+    const auto high = highQualityChosen() && dryDelay.getNumSamples() > 0;
 
-    if (!isOn (power))
+    // High quality delays the signal; the dry input is kept delayed as much, so that POWER
+    // and the host's bypass never move the audio in time.
+    if (high)
+        delayDryInput (buffer, !powerOn);
+    else
+        dryDelayFed = false;
+
+    if (!powerOn)
+    {
+        oversampledChainRan = false;
         return;
+    }
+
+    // The oversampled chain also runs for the fade back to the standard one.
+    auto runOversampledCurves = high;
+
+    if (high && !oversampledChainRan)
+        oversampled.reset();
+    else if (high)
+        oversampled.fadeBackIn();
+    else if (oversampledChainRan && !oversampled.hasFadedOut())
+    {
+        oversampled.beginFadeOut();
+        runOversampledCurves = true;
+    }
+
+    oversampledChainRan = runOversampledCurves;
 
     const auto route = tubeSoloOn == solidSoloOn ? Route::blend : tubeSoloOn ? Route::tubeAlone : Route::solidAlone;
     const auto tubeRuns = route != Route::solidAlone;
@@ -353,7 +484,7 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             Float4::broadcast (0.0f));
         auto& lanes = filters.getLanes();
 
-        const auto run = [&] (auto routeConstant)
+        const auto runStandard = [&] (auto routeConstant)
         {
             constexpr auto chosen = decltype (routeConstant)::value;
 #if QUENDREL_AVX2_CHAIN
@@ -364,6 +495,30 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             }
 #endif
             baseline::runChain<chosen> (pair, filtered, numSamples, gains, preamps, lanes, writtenLanes, peaks);
+        };
+
+        // The oversampled curves fill a pass of frames, which the rest of the chain takes
+        // in place of its own curves. Only the channels with filter states have them.
+        const auto runOversampled = [&] (auto routeConstant)
+        {
+            constexpr auto chosen = decltype (routeConstant)::value;
+            alignas (16) Float4 saturated[OversampledPreamps::passLength];
+
+            for (int start = 0; start < numSamples; start += OversampledPreamps::passLength)
+            {
+                const auto count = juce::jmin (OversampledPreamps::passLength, numSamples - start);
+                const ChannelPair part{ pair.left + start, pair.right + start, pair.single };
+                oversampled.process (part.left, part.right, count, preamps, saturated);
+                baseline::runOversampledChain<chosen> (part, count, gains, lanes, writtenLanes, peaks, saturated);
+            }
+        };
+
+        const auto run = [&] (auto routeConstant)
+        {
+            if (runOversampledCurves && filtered)
+                runOversampled (routeConstant);
+            else
+                runStandard (routeConstant);
         };
 
         switch (route)
@@ -406,6 +561,8 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    reportPendingLatency();
+
     // A copy taken under the container's lock: its timer and a restore on another thread may
     // change the live tree while it is being written.
     const auto state = apvts.copyState();

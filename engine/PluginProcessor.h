@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Filters.h"
+#include "OversampledPreamps.h"
 #include "Parameters.h"
 #include "Preamps.h"
 #include "PresetFolders.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <thread>
 
 class PluginAudioProcessor : public velmora::MenuAudioProcessor, public velmora::Menu::Listener
 {
@@ -42,6 +44,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // While High quality runs, the host's bypass delays the input as much as the chain does.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return editorFactory != nullptr; }
@@ -76,11 +81,38 @@ public:
         return levels[static_cast<size_t> (index)].load (std::memory_order_relaxed);
     }
 
+    // The delay of High quality at the prepared rate, in samples (the latency reported while it
+    // is chosen), and its resampling's response, for tests and figures.
+    int getHighQualityLatency() const noexcept { return highQualityLatency.load (std::memory_order_relaxed); }
+    const OversampledPreamps& getOversampledPreamps() const noexcept { return oversampled; }
+
+    // A change of quality that arrived on the audio thread (a host applying it with a block) is
+    // reported from the next call off that thread: reporting may lock and allocate.
+    void reportPendingLatency();
+
 private:
     void setLevel (LevelIndex index, float value) noexcept
     {
         levels[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
     }
+
+    // Reports the latency of the chosen quality to the host when "QUALITY" changes.
+    struct LatencyReporter : juce::AudioProcessorValueTreeState::Listener
+    {
+        explicit LatencyReporter (PluginAudioProcessor& p)
+            : processor (p)
+        {
+        }
+        void parameterChanged (const juce::String&, float) override { processor.qualityChanged(); }
+        PluginAudioProcessor& processor;
+    };
+
+    void qualityChanged();
+    void reportLatency();
+    bool highQualityChosen() const noexcept;
+    // Keeps the last input samples of up to two channels; with replace, the buffer becomes its
+    // input as many samples ago as High quality delays the signal.
+    void delayDryInput (juce::AudioBuffer<float>& buffer, bool replace) noexcept;
 
     velmora::PresetFolders presetFolders;
     EditorFactory editorFactory;
@@ -91,8 +123,21 @@ public:
 private:
     Filters filters;
     Preamps preamps;
+    OversampledPreamps oversampled;
     std::array<std::atomic<float>, levelSpecs.size()> levels{};
     bool avx2Chain = false;
+
+    std::atomic<int> highQualityLatency{ 0 };
+    std::atomic<std::thread::id> audioThread{};
+    std::atomic<bool> latencyPending{ false };
+    LatencyReporter latencyReporter{ *this };
+    // Audio-thread state of the switch between qualities: whether the last block ran the
+    // oversampled chain (otherwise its filters hold an old signal and start again from
+    // silence), and whether it fed the dry delay (otherwise the delay is cleared first).
+    bool oversampledChainRan = false;
+    bool dryDelayFed = false;
+    juce::AudioBuffer<float> dryDelay;
+    int dryDelayWrite = 0;
 
     // Looked up once: the audio thread never searches parameters by name.
     std::atomic<float>& tubeSolo;
@@ -102,6 +147,7 @@ private:
     std::atomic<float>& outputSolid;
     std::atomic<float>& mix;
     std::atomic<float>& master;
+    std::atomic<float>& quality;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
 };

@@ -273,6 +273,10 @@ void BarDesktop::openInBrowser (const juce::URL& page)
 
 void BarDesktop::showPopup (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
+    // Without a display there is nowhere to show a menu.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
     juce::PopupMenu (menu).showMenuAsync (options);
 }
 

@@ -364,8 +364,9 @@ TEST_P (PanelMenu, OpensOnTheSurfaceAndNotOnAControlAndChoosesTheZoom)
 
     ASSERT_EQ (desktop->popups.size(), 1u);
     std::vector<juce::PopupMenu::Item> items;
+    // The zooms follow the qualities in the same menu.
     for (juce::PopupMenu::MenuItemIterator it (desktop->popups.front()); it.next();)
-        if (!it.getItem().isSectionHeader && !it.getItem().isSeparator)
+        if (!it.getItem().isSectionHeader && !it.getItem().isSeparator && it.getItem().text.endsWith (" %"))
             items.push_back (it.getItem());
 
     ASSERT_EQ (items.size(), 6u);

@@ -7,42 +7,54 @@ using namespace testing_support;
 
 namespace
 {
+enum class Kind
+{
+    number,
+    toggle,
+    choice
+};
+
 struct ExpectedParameter
 {
     const char* id;
     const char* name;
-    bool isSwitch;
+    Kind kind;
     float start, end, interval, defaultValue;
 };
 
+constexpr auto number = Kind::number;
+constexpr auto toggle = Kind::toggle;
+
 // The parameter set as a host must see it, in host order.
 const ExpectedParameter expectedParameters[] = {
-    { "TUBE_SOLO", "Tube Solo", true, 0, 1, 1, 0 },
-    { "SOLID_SOLO", "Solid Solo", true, 0, 1, 1, 0 },
-    { "TRIM", "Trim", false, -10, 5, 0.01f, 0.3f },
-    { "INPUT_TUBE", "Input Tube", false, -20, 20, 0.01f, 0 },
-    { "FREQ_TUBE", "Freq Tube", false, 60, 3000, 1, 1530 },
-    { "Q_TUBE", "Q Tube", false, 0.3f, 5, 0.01f, 2.66f },
-    { "GAIN_TUBE", "Gain Tube", false, -10, 10, 0.01f, 0 },
-    { "OUTPUT_TUBE", "Output Tube", false, 0, 1, 0.01f, 1 },
-    { "INPUT_SOLID", "Input Solid", false, -20, 20, 0.01f, 0 },
-    { "FREQ_SOLID", "Freq Solid", false, 2000, 12000, 1, 7000 },
-    { "Q_SOLID", "Q Solid", false, 0.3f, 5, 0.01f, 2.66f },
-    { "GAIN_SOLID", "Gain Solid", false, -10, 10, 0.01f, 0 },
-    { "OUTPUT_SOLID", "Output Solid", false, 0, 1, 0.01f, 1 },
-    { "MASTER", "Master", false, 0, 3.16f, 0.01f, 1 },
-    { "MIX", "Mix", false, 0, 1, 0.01f, 0.5f },
-    { "POWER", "Power", true, 0, 1, 1, 1 },
+    { "TUBE_SOLO", "Tube Solo", toggle, 0, 1, 1, 0 },
+    { "SOLID_SOLO", "Solid Solo", toggle, 0, 1, 1, 0 },
+    { "TRIM", "Trim", number, -10, 5, 0.01f, 0.3f },
+    { "INPUT_TUBE", "Input Tube", number, -20, 20, 0.01f, 0 },
+    { "FREQ_TUBE", "Freq Tube", number, 60, 3000, 1, 1530 },
+    { "Q_TUBE", "Q Tube", number, 0.3f, 5, 0.01f, 2.66f },
+    { "GAIN_TUBE", "Gain Tube", number, -10, 10, 0.01f, 0 },
+    { "OUTPUT_TUBE", "Output Tube", number, 0, 1, 0.01f, 1 },
+    { "INPUT_SOLID", "Input Solid", number, -20, 20, 0.01f, 0 },
+    { "FREQ_SOLID", "Freq Solid", number, 2000, 12000, 1, 7000 },
+    { "Q_SOLID", "Q Solid", number, 0.3f, 5, 0.01f, 2.66f },
+    { "GAIN_SOLID", "Gain Solid", number, -10, 10, 0.01f, 0 },
+    { "OUTPUT_SOLID", "Output Solid", number, 0, 1, 0.01f, 1 },
+    { "MASTER", "Master", number, 0, 3.16f, 0.01f, 1 },
+    { "MIX", "Mix", number, 0, 1, 0.01f, 0.5f },
+    { "POWER", "Power", toggle, 0, 1, 1, 1 },
+    // Added after the panel's sixteen, so their indices stay; a choice of Standard and High.
+    { "QUALITY", "Quality", Kind::choice, 0, 1, 1, 0 },
 };
 } // namespace
 
-TEST (Parameters, HostSeesTheSixteenInOrderWithNamesRangesAndDefaults)
+TEST (Parameters, HostSeesTheSixteenAndQualityInOrderWithNamesRangesAndDefaults)
 {
     TestProcessor processor;
     const auto& parameters = processor->getParameters();
-    ASSERT_EQ (parameters.size(), 16);
+    ASSERT_EQ (parameters.size(), static_cast<int> (std::size (expectedParameters)));
 
-    for (int index = 0; index < 16; ++index)
+    for (int index = 0; index < parameters.size(); ++index)
     {
         const auto& expected = expectedParameters[index];
         SCOPED_TRACE (expected.id);
@@ -56,7 +68,14 @@ TEST (Parameters, HostSeesTheSixteenInOrderWithNamesRangesAndDefaults)
         EXPECT_EQ (parameter->getParameterIndex(), index);
         EXPECT_EQ (parameter->getLabel(), "");
         EXPECT_EQ (parameter->getCategory(), juce::AudioProcessorParameter::genericParameter);
-        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr, expected.isSwitch);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr, expected.kind == toggle);
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr, expected.kind == Kind::choice);
+        // A choice of quality is a setting of the engine, not part of the music.
+        EXPECT_EQ (parameter->isAutomatable(), expected.kind != Kind::choice);
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+        {
+            EXPECT_EQ (choice->choices, juce::StringArray ({ "Standard", "High" }));
+        }
 
         const auto& range = withId->getNormalisableRange();
         EXPECT_FLOAT_EQ (range.start, expected.start);

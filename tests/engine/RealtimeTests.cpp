@@ -80,6 +80,11 @@ TEST (Realtime, ProcessBlockAllocatesLocksAndDoesNoInputOutputAfterTheFirstBlock
                                 const Watching watching;
                                 processor->processBlock (view, midi);
                             }
+
+                            // The host's bypass, which delays the signal while High quality runs.
+                            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), channels, 300);
+                            const Watching watching;
+                            processor->processBlockBypassed (view, midi);
                         }
                 });
 

@@ -115,7 +115,7 @@ protected:
     juce::MemoryBlock before;
 };
 
-TEST_F (State, FreshBlobIsAParametersTreeWithSixteenChildrenInIdentifierOrder)
+TEST_F (State, FreshBlobIsAParametersTreeWithAChildPerParameterInIdentifierOrder)
 {
     TestProcessor fresh;
     const auto blob = stateOf (*fresh);
@@ -125,12 +125,12 @@ TEST_F (State, FreshBlobIsAParametersTreeWithSixteenChildrenInIdentifierOrder)
     EXPECT_FALSE (tree.hasProperty ("path"));
     EXPECT_EQ (tree.getNumProperties(), 0);
 
-    const char* expectedOrder[] = { "FREQ_SOLID",   "FREQ_TUBE",   "GAIN_SOLID", "GAIN_TUBE",
-                                    "INPUT_SOLID",  "INPUT_TUBE",  "MASTER",     "MIX",
-                                    "OUTPUT_SOLID", "OUTPUT_TUBE", "POWER",      "Q_SOLID",
-                                    "Q_TUBE",       "SOLID_SOLO",  "TRIM",       "TUBE_SOLO" };
-    ASSERT_EQ (tree.getNumChildren(), 16);
-    for (int i = 0; i < 16; ++i)
+    const char* expectedOrder[] = { "FREQ_SOLID", "FREQ_TUBE", "GAIN_SOLID", "GAIN_TUBE",    "INPUT_SOLID",
+                                    "INPUT_TUBE", "MASTER",    "MIX",        "OUTPUT_SOLID", "OUTPUT_TUBE",
+                                    "POWER",      "QUALITY",   "Q_SOLID",    "Q_TUBE",       "SOLID_SOLO",
+                                    "TRIM",       "TUBE_SOLO" };
+    ASSERT_EQ (tree.getNumChildren(), static_cast<int> (std::size (expectedOrder)));
+    for (int i = 0; i < tree.getNumChildren(); ++i)
     {
         const auto child = tree.getChild (i);
         EXPECT_EQ (child.getType().toString(), "PARAM");
@@ -746,9 +746,9 @@ TEST_F (State, SavingWhileAnotherThreadRestoresWritesWholeBlobs)
     {
         const auto blob = stateOf (*processor);
         const auto tree = StateBlob::read (blob.getData(), blob.getSize());
-        EXPECT_EQ (tree.getNumChildren(), 16);
+        EXPECT_EQ (tree.getNumChildren(), static_cast<int> (parameterSpecs.size()));
 
-        if (tree.getNumChildren() != 16)
+        if (tree.getNumChildren() != static_cast<int> (parameterSpecs.size()))
             break;
     }
 

@@ -37,12 +37,20 @@ protected:
         return spec.defaultValue;
     }
 
+    // The quality is the user's, not the preset's: the files leave it out.
+    static bool setByPresets (const ParameterSpec& spec) { return juce::String (spec.id) != ParamIDs::quality; }
+
     void expectValuesOf (const FactoryPresets::Preset& preset)
     {
         for (const auto& spec : parameterSpecs)
-            EXPECT_NEAR (testing_support::getParameter (*processor, spec.id), intendedValue (preset, spec),
-                         spec.interval * 0.01f)
-                << preset.name << ": " << spec.id;
+        {
+            if (setByPresets (spec))
+            {
+                EXPECT_NEAR (testing_support::getParameter (*processor, spec.id), intendedValue (preset, spec),
+                             spec.interval * 0.01f)
+                    << preset.name << ": " << spec.id;
+            }
+        }
     }
 };
 
@@ -63,6 +71,8 @@ TEST_F (GeneratedPresets, EveryPresetLoadsThroughTheLibraryAndSetsItsValues)
         menu().loadPreset (node);
 
         EXPECT_TRUE (menu().stateRestored.load()) << preset.name;
+        EXPECT_EQ (testing_support::getParameter (*processor, ParamIDs::quality), static_cast<float> (Quality::high))
+            << preset.name << " changed the quality";
         EXPECT_EQ (processor->apvts.state["path"].toString(), file.getFullPathName());
         EXPECT_EQ (menu().getCategoryOfValueTree (node), preset.category == FactoryPresets::Category::factory
                                                              ? velmora::Menu::Category::factory

@@ -107,12 +107,26 @@ juce::AudioBuffer<float> makeSignal (SignalKind kind, double sampleRate, int cha
 enum class Setting
 {
     defaults,
-    drivesAtMaximum
+    drivesAtMaximum,
+    highDefaults,
+    highDrivesAtMaximum
 };
 
 const char* nameOf (Setting setting)
 {
-    return setting == Setting::defaults ? "defaults" : "drives at maximum";
+    switch (setting)
+    {
+    case Setting::defaults:
+        return "defaults";
+    case Setting::drivesAtMaximum:
+        return "drives at maximum";
+    case Setting::highDefaults:
+        return "High, defaults";
+    case Setting::highDrivesAtMaximum:
+        return "High, drives max";
+    }
+
+    return "";
 }
 
 struct Case
@@ -145,9 +159,12 @@ public:
         for (const auto& spec : parameterSpecs)
             hosting::setHostedParameter (processor(), spec.id, spec.defaultValue);
 
-        if (setting == Setting::drivesAtMaximum)
+        if (setting == Setting::drivesAtMaximum || setting == Setting::highDrivesAtMaximum)
             for (const auto* id : { ParamIDs::trim, ParamIDs::inputTube, ParamIDs::inputSolid })
                 hosting::setHostedParameter (processor(), id, specOf (id).end);
+
+        if (setting == Setting::highDefaults || setting == Setting::highDrivesAtMaximum)
+            hosting::setHostedParameter (processor(), ParamIDs::quality, static_cast<float> (Quality::high));
     }
 };
 
@@ -353,6 +370,14 @@ int main (int argc, char** argv)
     for (const auto setting : { Setting::defaults, Setting::drivesAtMaximum })
         for (const auto signal : { SignalKind::pink, SignalKind::white, SignalKind::sine })
             cases.push_back ({ signal, setting, 48000.0, 512, 2 });
+
+    // High quality beside Standard: pink noise, both settings, and its cost at other rates.
+    for (const auto setting : { Setting::highDefaults, Setting::highDrivesAtMaximum })
+        cases.push_back ({ SignalKind::pink, setting, 48000.0, 512, 2 });
+
+    if (options.variants)
+        for (const auto rate : { 44100.0, 96000.0 })
+            cases.push_back ({ SignalKind::pink, Setting::highDrivesAtMaximum, rate, 512, 2 });
 
     if (options.variants)
         for (const auto& variant : { Case{ SignalKind::pink, Setting::drivesAtMaximum, 48000.0, 512, 1 },

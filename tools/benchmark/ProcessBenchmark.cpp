@@ -26,9 +26,10 @@ scratch::ScratchFolder& benchmarkFolder()
     return folder;
 }
 
-std::unique_ptr<PluginAudioProcessor> makeProcessor (Drive drive, int blockSize)
+std::unique_ptr<PluginAudioProcessor> makeProcessor (Drive drive, int blockSize, Quality quality = Quality::standard)
 {
     auto processor = std::make_unique<PluginAudioProcessor> (benchmarkFolder().presetFolders());
+    processor->apvts.getParameter (ParamIDs::quality)->setValueNotifyingHost (quality == Quality::high ? 1.0f : 0.0f);
 
     if (drive == Drive::maximum)
     {
@@ -79,10 +80,10 @@ template <typename Work> void runBlocks (benchmark::State& state, int blockSize,
     addFrameCounters (state, blockSize);
 }
 
-void processBlock (benchmark::State& state, Drive drive)
+void processBlock (benchmark::State& state, Drive drive, Quality quality)
 {
     const auto blockSize = static_cast<int> (state.range (0));
-    auto processor = makeProcessor (drive, blockSize);
+    auto processor = makeProcessor (drive, blockSize, quality);
     juce::MidiBuffer midi;
     runBlocks (state, blockSize, [&] (juce::AudioBuffer<float>& buffer) { processor->processBlock (buffer, midi); });
 }
@@ -125,8 +126,16 @@ void plainCopy (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK_CAPTURE (processBlock, defaults, Drive::defaults)->Arg (32)->Arg (512)->Arg (4096);
-BENCHMARK_CAPTURE (processBlock, drives_at_maximum, Drive::maximum)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK_CAPTURE (processBlock, defaults, Drive::defaults, Quality::standard)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK_CAPTURE (processBlock, drives_at_maximum, Drive::maximum, Quality::standard)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK_CAPTURE (processBlock, high_quality_defaults, Drive::defaults, Quality::high)
+    ->Arg (32)
+    ->Arg (512)
+    ->Arg (4096);
+BENCHMARK_CAPTURE (processBlock, high_quality_drives_at_maximum, Drive::maximum, Quality::high)
+    ->Arg (32)
+    ->Arg (512)
+    ->Arg (4096);
 BENCHMARK_CAPTURE (tubePreamp, defaults, Drive::defaults)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK_CAPTURE (tubePreamp, drives_at_maximum, Drive::maximum)->Arg (32)->Arg (512)->Arg (4096);
 BENCHMARK_CAPTURE (solidPreamp, defaults, Drive::defaults)->Arg (32)->Arg (512)->Arg (4096);

@@ -61,8 +61,23 @@ bool writePreset (const FactoryPresets::Preset& preset, const juce::File& output
         if (!apply (state, setting.id, setting.value) || !holdsExactly (state, setting))
             return fail (juce::String ("in \"") + preset.name + "\"");
 
+    // A preset sets the sound, not the quality the user works at: the file leaves "QUALITY"
+    // out, so loading it keeps the user's choice (a state that does not mention a parameter
+    // leaves it alone).
+    auto tree = state.copyState();
+
+    for (auto child : tree)
+        if (child.getProperty ("id").toString() == ParamIDs::quality)
+        {
+            tree.removeChild (child, nullptr);
+            break;
+        }
+
     juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
+    {
+        juce::MemoryOutputStream stream (blob, false);
+        tree.writeToStream (stream);
+    }
 
     auto folder = output.getChildFile (FactoryPresets::folderName (preset.category));
 

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "FloatVector.h"
+#include "Preamps.h"
+
+#include <array>
+#include <complex>
+
+// The high-quality preamps: the input is upsampled once, both curves run at a multiple of the
+// host rate and each of the four results (tube left and right, solid-state left and right) comes
+// back down to the host rate. The curves are the ones of Preamps; only where they are evaluated
+// changes, so at a low level, where the curves are linear, the chain keeps its response.
+//
+// Every 2x step but the last one down is a polyphase half-band IIR (two chains of first-order
+// allpasses, JUCE's design), cheap and with little delay. A half-band filter is only half-way
+// down at the host's Nyquist frequency, so harmonics just above it would fold back nearly whole;
+// the last step down is therefore an elliptic low-pass at twice the host rate whose stop band
+// starts at the host's Nyquist frequency and whose pass band reaches 20 kHz.
+class OversampledPreamps
+{
+public:
+    // Host samples handled in one pass; longer blocks are cut into passes.
+    static constexpr int passLength = 16;
+    static constexpr int maximumStages = 4;
+    static constexpr int maximumFactor = 1 << maximumStages;
+
+    // Designs every filter for a host rate and clears their states. Allocates (JUCE's filter
+    // design does), so it is called from prepareToPlay or the constructor, never per block.
+    void prepare (double sampleRate);
+
+    // Clears every filter state, for a start from silence. The filters would ring if the signal
+    // started abruptly in them, so for the next 10 ms the output fades in from the curves
+    // evaluated at the host rate, as the standard chain does: every sample in between is a
+    // blend of two bounded signals, never louder than the louder of them.
+    void reset() noexcept;
+
+    // Leaving High quality the same way back: for 10 ms the output fades from these curves to
+    // the host-rate ones, then the standard chain takes over. Choosing High again meanwhile
+    // turns the fade round where it stands.
+    void beginFadeOut() noexcept;
+    void fadeBackIn() noexcept;
+    bool isFadingOut() const noexcept { return !towardsOversampled; }
+    bool hasFadedOut() const noexcept { return !towardsOversampled && fadePosition >= fadeLength; }
+
+    int getFactor() const noexcept { return 1 << numStages; }
+
+    // The delay of the chain at low frequencies, in host samples, and that rounded: the latency
+    // the processor reports while it runs.
+    double getDelay() const noexcept { return delay; }
+    int getLatencySamples() const noexcept { return latency; }
+
+    // The 2x steps' count for a host rate: the curves' images fall further above the audio band
+    // the higher the host rate, so fewer steps keep them as low.
+    static int stagesFor (double sampleRate) noexcept;
+
+    // Up to passLength host samples of a channel pair through both curves: frames[i] holds
+    // tube left, tube right, solid-state left, solid-state right of sample i. Drives are read
+    // per host sample, as the standard chain reads them.
+    void process (const float* left, const float* right, int count, Preamps& preamps, Float4* frames) noexcept;
+
+    // The response of the resampling alone (the curves taken as a gain of 1) at a frequency.
+    std::complex<double> linearResponse (double frequency) const;
+
+private:
+    static constexpr int maximumAllpasses = 12;
+    static constexpr int maximumSections = 12;
+
+    // One polyphase half-band step: the direct and the delayed chain of allpasses, both at the
+    // lower rate. Going up, the lanes hold {direct left, direct right, delayed left, delayed
+    // right}; going down, each chain runs on all four signals.
+    struct HalfBand
+    {
+        int directCount = 0, delayedCount = 0;
+        double direct[maximumAllpasses]{}, delayed[maximumAllpasses]{};
+
+        Float4 upAlpha[maximumAllpasses];
+        Float4 upKeep[maximumAllpasses]; // lanes of the delayed chain past its end pass unchanged
+        Float4 upState[maximumAllpasses];
+        Float4 downDirectState[maximumAllpasses], downDelayedState[maximumAllpasses];
+        Float4 downDelayedOutput;
+
+        void design (double transitionWidth, double stopbandDb);
+        void clear() noexcept;
+        std::complex<double> response (double normalisedFrequency) const; // at the higher rate
+
+        // count samples in, 2 * count out; input lanes {left, right, left, right}
+        void up (const Float4* input, int count, Float4* output) noexcept;
+        // 2 * count samples in, count out
+        void down (const Float4* input, int count, Float4* output) noexcept;
+    };
+
+    struct Elliptic
+    {
+        int sectionCount = 0;
+        double coefficients[maximumSections][5]{}; // b0, b1, b2, a1, a2
+        Float4 b0[maximumSections], b1[maximumSections], b2[maximumSections], a1[maximumSections], a2[maximumSections];
+        Float4 state1[maximumSections], state2[maximumSections];
+
+        void design (double sampleRate);
+        void clear() noexcept;
+        std::complex<double> response (double normalisedFrequency) const; // at twice the host rate
+
+        // 2 * count samples at twice the host rate in, every second one out
+        void down (const Float4* input, int count, Float4* output) noexcept;
+    };
+
+    int numStages = 0;
+    int fadeLength = 1;
+    int fadePosition = 0;
+    bool towardsOversampled = true;
+    int latency = 0;
+    double delay = 0.0;
+    double hostRate = 0.0;
+
+    // upStages[0] goes from the host rate to 2x; downStages[0] from 4x to 2x (the step from 2x
+    // to the host rate is the elliptic filter).
+    std::array<HalfBand, maximumStages> upStages;
+    std::array<HalfBand, maximumStages> downStages;
+    Elliptic lastStep;
+
+    alignas (16) std::array<Float4, passLength * maximumFactor> work[2];
+};

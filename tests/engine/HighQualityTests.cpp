@@ -1,0 +1,321 @@
+#include "AliasMeasurement.h"
+#include "Parameters.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <thread>
+
+using namespace testing_support;
+
+namespace
+{
+constexpr auto standardQuality = static_cast<float> (Quality::standard);
+constexpr auto highQuality = static_cast<float> (Quality::high);
+
+void play (PluginAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
+{
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+    {
+        const auto count = juce::jmin (blockSize, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
+        processor.processBlock (view, midi);
+    }
+}
+
+int peakIndex (const juce::AudioBuffer<float>& buffer, int channel)
+{
+    int index = 0;
+
+    for (int i = 1; i < buffer.getNumSamples(); ++i)
+        if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, index)))
+            index = i;
+
+    return index;
+}
+
+// Amplitude of a steady sine at `frequency` in a channel, by correlation over whole periods of
+// the last samples.
+double amplitudeAt (const juce::AudioBuffer<float>& buffer, double frequency, double sampleRate, int from)
+{
+    double sine = 0.0, cosine = 0.0;
+    const auto step = juce::MathConstants<double>::twoPi * frequency / sampleRate;
+
+    for (int i = from; i < buffer.getNumSamples(); ++i)
+    {
+        sine += buffer.getSample (0, i) * std::sin (step * i);
+        cosine += buffer.getSample (0, i) * std::cos (step * i);
+    }
+
+    return 2.0 * std::hypot (sine, cosine) / (buffer.getNumSamples() - from);
+}
+} // namespace
+
+// Folded images in High quality, measured as an analyser does (window, about 1 Hz bins,
+// harmonics below Nyquist excluded), against the limits for each drive and sine frequency.
+struct AliasCase
+{
+    analysis::Setting setting;
+    double frequency;
+    double limitDbc;
+};
+
+class HighQualityAliases : public ::testing::TestWithParam<std::tuple<double, AliasCase>>
+{
+};
+
+TEST_P (HighQualityAliases, StayBelowTheirLimit)
+{
+    const auto [rate, c] = GetParam();
+    TestProcessor processor;
+    const auto measured = analysis::measureSine (*processor, rate, c.frequency, c.setting, Quality::high);
+    EXPECT_LE (measured.spectrum.aliasesDbc, c.limitDbc)
+        << analysis::nameOf (c.setting) << ", " << measured.frequency << " Hz at " << rate << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rates, HighQualityAliases,
+    ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
+                        ::testing::Values (AliasCase{ analysis::Setting::fullTube, 6100.0, -55.0 },
+                                           AliasCase{ analysis::Setting::fullTube, 7000.0, -55.0 },
+                                           AliasCase{ analysis::Setting::fullTube, 7500.0, -55.0 },
+                                           AliasCase{ analysis::Setting::fullTube, 7900.0, -55.0 },
+                                           AliasCase{ analysis::Setting::fullTube, 2100.0, -70.0 },
+                                           AliasCase{ analysis::Setting::fullTube, 2900.0, -70.0 },
+                                           AliasCase{ analysis::Setting::fullSolid, 6100.0, -80.0 },
+                                           AliasCase{ analysis::Setting::fullSolid, 7900.0, -80.0 },
+                                           AliasCase{ analysis::Setting::defaults, 7000.0, -80.0 },
+                                           AliasCase{ analysis::Setting::defaults, 2500.0, -80.0 })));
+
+// The measurement sees the folding of the standard chain, at the figures the chain is known for:
+// a measurement that found nothing anywhere would pass every limit above.
+TEST (HighQuality, TheMeasurementFindsTheStandardChainsImages)
+{
+    TestProcessor processor;
+    const auto measured =
+        analysis::measureSine (*processor, 48000.0, 7000.0, analysis::Setting::fullTube, Quality::standard);
+    EXPECT_NEAR (measured.spectrum.aliasesDbc, -14.0, 2.0);
+    EXPECT_NEAR (measured.spectrum.harmonicsDbc, -11.0, 2.0);
+}
+
+class HighQualityAtRate : public ::testing::TestWithParam<double>
+{
+};
+
+// An impulse comes out as many samples later as the processor reports to the host, and the
+// dry signal of POWER off and of the host's bypass is delayed exactly that much.
+TEST_P (HighQualityAtRate, LatencyIsTheDelayOfTheChainAndOfTheDryPaths)
+{
+    const auto rate = GetParam();
+    TestProcessor processor;
+    setParameter (*processor, ParamIDs::quality, highQuality);
+    processor->prepareToPlay (rate, 512);
+    const auto latency = processor->getLatencySamples();
+    EXPECT_EQ (latency, processor->getHighQualityLatency());
+    EXPECT_GT (latency, 0);
+
+    // After the fade-in from the host-rate curves that follows every start.
+    for (const auto channel : { 0, 1 })
+    {
+        processor->prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> buffer (2, 8192);
+        buffer.clear();
+        buffer.setSample (channel, 4000, 0.01f);
+        play (*processor, buffer, 512);
+        EXPECT_NEAR (peakIndex (buffer, channel), 4000 + latency, 1) << "channel " << channel;
+    }
+
+    juce::AudioBuffer<float> input (2, 3000);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i, noise (random));
+
+    for (const auto bypassed : { false, true })
+    {
+        processor->prepareToPlay (rate, 512);
+        setParameter (*processor, ParamIDs::power, bypassed ? 1.0f : 0.0f);
+        auto output = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += 300)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, 300);
+            if (bypassed)
+                processor->processBlockBypassed (view, midi);
+            else
+                processor->processBlock (view, midi);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+                ASSERT_EQ (output.getSample (c, i), i < latency ? 0.0f : input.getSample (c, i - latency))
+                    << (bypassed ? "bypassed" : "power off") << ", sample " << i;
+    }
+
+    // A change made on the thread that processes (a host applying it with a block) is reported
+    // from the next call off that thread, since reporting may lock and allocate.
+    setParameter (*processor, ParamIDs::power, 1.0f);
+    setParameter (*processor, ParamIDs::quality, standardQuality);
+    EXPECT_EQ (processor->getLatencySamples(), latency);
+    std::thread ([&] { processor->reportPendingLatency(); }).join();
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+    std::thread ([&] { setParameter (*processor, ParamIDs::quality, highQuality); }).join();
+    EXPECT_EQ (processor->getLatencySamples(), latency);
+}
+
+// At a low level, where the curves are linear, High quality keeps the standard chain's response
+// up to 20 kHz (or the same fraction of a lower rate), with the bell filters at work.
+TEST_P (HighQualityAtRate, QuietSinesKeepTheStandardLevelUpTo20kHz)
+{
+    const auto rate = GetParam();
+
+    for (const auto frequency : { 40.0, 1000.0, 5000.0, 7000.0, 10000.0, 15000.0, 18000.0, 19500.0, 20000.0 })
+    {
+        if (frequency > rate * 20000.0 / 44100.0)
+            continue;
+
+        double amplitudes[2];
+
+        for (const auto quality : { standardQuality, highQuality })
+        {
+            TestProcessor processor;
+            setParameter (*processor, ParamIDs::quality, quality);
+            setParameter (*processor, ParamIDs::gainSolid, 6.0f);
+            setParameter (*processor, ParamIDs::gainTube, -4.0f);
+            processor->prepareToPlay (rate, 512);
+            juce::AudioBuffer<float> buffer (2, 16384);
+            fillSine (buffer, frequency, rate, 0.001f);
+            play (*processor, buffer, 512);
+            amplitudes[quality == highQuality] = amplitudeAt (buffer, frequency, rate, 8192);
+        }
+
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (amplitudes[1] / amplitudes[0]), 0.0, 0.1)
+            << frequency << " Hz at " << rate << " Hz";
+    }
+}
+
+// Blocks of any length, mono and stereo, at full drive with loud noise: the output stays finite
+// and bounded by the chain's gains.
+TEST_P (HighQualityAtRate, AnyBlockLengthAndLayoutStaysFiniteAndBounded)
+{
+    const auto rate = GetParam();
+
+    for (const auto& layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+        for (const auto blockSize : { 1, 5, 64, 700 })
+        {
+            TestProcessor processor;
+            ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
+            setParameter (*processor, ParamIDs::quality, highQuality);
+            setParameter (*processor, ParamIDs::trim, 5.0f);
+            setParameter (*processor, ParamIDs::inputTube, 20.0f);
+            setParameter (*processor, ParamIDs::inputSolid, 20.0f);
+            setParameter (*processor, ParamIDs::gainSolid, 10.0f);
+            setParameter (*processor, ParamIDs::freqSolid, 12000.0f);
+            processor->prepareToPlay (rate, 256);
+
+            juce::AudioBuffer<float> buffer (layout.size(), 6000);
+            std::mt19937 random (3);
+            std::uniform_real_distribution<float> noise (-4.0f, 4.0f);
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, noise (random));
+
+            play (*processor, buffer, blockSize);
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::abs (buffer.getSample (c, i)) < 20.0f)
+                        << layout.getDescription() << ", blocks of " << blockSize << ", sample " << i << ": "
+                        << buffer.getSample (c, i);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, HighQualityAtRate,
+                          ::testing::Values (8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0));
+
+// Switching quality while a sine plays, every few blocks of odd lengths: the bell filters keep
+// their state, nothing is louder than the steady output, and once the input stops the output
+// decays to exact silence rather than lingering in denormals.
+TEST (HighQuality, SwitchingWhileAudioRunsMakesNoClickAndNoDenormals)
+{
+    TestProcessor processor;
+    setParameter (*processor, ParamIDs::inputTube, 6.0f);
+    setParameter (*processor, ParamIDs::gainTube, 8.0f);
+
+    // The loudest the signal itself gets, steady in either quality (High, band-limited, peaks
+    // a little higher).
+    float steadyPeak = 0.0f;
+    for (const auto quality : { standardQuality, highQuality })
+    {
+        setParameter (*processor, ParamIDs::quality, quality);
+        processor->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> steady (2, 24000);
+        fillSine (steady, 1000.0, 48000.0, 0.5f);
+        play (*processor, steady, 512);
+        steadyPeak = juce::jmax (steadyPeak, steady.getMagnitude (0, 12000, 12000));
+    }
+
+    setParameter (*processor, ParamIDs::quality, standardQuality);
+    processor->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 48000);
+    fillSine (buffer, 1000.0, 48000.0, 0.5f);
+    for (int c = 0; c < 2; ++c)
+        buffer.clear (c, 36000, 12000);
+
+    juce::MidiBuffer midi;
+    int start = 0, block = 0;
+    const int lengths[] = { 512, 1, 300, 77, 1024 };
+
+    while (start < buffer.getNumSamples())
+    {
+        const auto count = juce::jmin (lengths[block % 5], buffer.getNumSamples() - start);
+        setParameter (*processor, ParamIDs::quality, block % 3 == 0 ? highQuality : standardQuality);
+        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, start, count);
+        processor->processBlock (view, midi);
+        start += count;
+        ++block;
+    }
+
+    // Within 1 dB of the steady level: a switch that restarted the filters abruptly, or jumped
+    // by the latency, rings the bell filter to about 1.5 dB above it.
+    EXPECT_LE (buffer.getMagnitude (0, 36000), steadyPeak * 1.12f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_NE (std::fpclassify (buffer.getSample (c, i)), FP_SUBNORMAL) << "sample " << i;
+
+    EXPECT_EQ (buffer.getMagnitude (46000, 2000), 0.0f);
+}
+
+// A state or preset that does not mention the quality leaves it as it is; one that does sets it.
+TEST (HighQuality, StatesSetTheQualityOnlyWhereTheyMentionIt)
+{
+    TestProcessor processor;
+    setParameter (*processor, ParamIDs::quality, highQuality);
+    processor->prepareToPlay (48000.0, 512);
+
+    juce::ValueTree old ("Parameters");
+    old.appendChild (juce::ValueTree ("PARAM", { { "id", ParamIDs::trim }, { "value", 1.0 } }), nullptr);
+    const auto oldBytes = treeBytes (old);
+    processor->setStateInformation (oldBytes.getData(), static_cast<int> (oldBytes.getSize()));
+    EXPECT_EQ (getParameter (*processor, ParamIDs::quality), highQuality);
+    EXPECT_EQ (processor->getLatencySamples(), processor->getHighQualityLatency());
+
+    TestProcessor standard;
+    restoreState (*processor, stateOf (*standard));
+    EXPECT_EQ (getParameter (*processor, ParamIDs::quality), standardQuality);
+    EXPECT_EQ (processor->getLatencySamples(), 0);
+
+    TestProcessor high;
+    setParameter (*high, ParamIDs::quality, highQuality);
+    restoreState (*processor, stateOf (*high));
+    EXPECT_EQ (getParameter (*processor, ParamIDs::quality), highQuality);
+    EXPECT_EQ (processor->getLatencySamples(), processor->getHighQualityLatency());
+}
