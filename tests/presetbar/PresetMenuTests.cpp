@@ -45,10 +45,13 @@ const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::
 class PresetMenu : public PresetBarTest
 {
 protected:
+    // The start-up preset's restore is followed at once, as the bar's timer would within
+    // 100 ms: a slow run must not have the timer do it in the middle of a test.
     PresetMenu()
     {
         addFixtureTree();
         openBar();
+        tick (*bar);
     }
 
     const juce::PopupMenu& showMenu()

@@ -86,10 +86,13 @@ struct Snapshot
 class SaveAndDelete : public PresetBarTest
 {
 protected:
+    // The start-up preset's restore is followed at once, as the bar's timer would within
+    // 100 ms: a slow run must not have the timer do it in the middle of a test.
     SaveAndDelete()
     {
         addFixtureTree();
         openBar();
+        tick (*bar);
     }
 
     Snapshot snapshot()
