@@ -130,8 +130,10 @@ bool PluginAudioProcessorEditor::opensPanelMenuAt (const juce::Component* clicke
     if (clicked == nullptr || (clicked != panel.get() && !panel->isParentOf (clicked)))
         return false;
 
+    // The blend slider and the solo buttons are controls as a whole, frames included.
     for (auto* c = clicked; c != nullptr && c != panel.get(); c = c->getParentComponent())
-        if (dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::Button*> (c) != nullptr)
+        if (dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::Button*> (c) != nullptr ||
+            c == &blendSlider || c == &tubeSolo || c == &solidSolo)
             return false;
 
     return true;
