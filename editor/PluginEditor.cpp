@@ -244,15 +244,19 @@ juce::PopupMenu PluginAudioProcessorEditor::makePanelMenu()
 void PluginAudioProcessorEditor::showPanelMenu (juce::Point<int> screenPosition, juce::Component& clicked)
 {
     // Scaled like the component it opens over, at the mouse.
-    desktop->showPopup (makePanelMenu(), juce::PopupMenu::Options().withTargetComponent (&clicked).withTargetScreenArea (
-                                             { screenPosition.x, screenPosition.y, 1, 1 }));
+    desktop->showPopup (makePanelMenu(),
+                        juce::PopupMenu::Options().withTargetComponent (&clicked).withTargetScreenArea (
+                            { screenPosition.x, screenPosition.y, 1, 1 }));
 }
 
 bool PluginAudioProcessorEditor::isPartOfAControl (const juce::Component* component) const
 {
+    // The blend slider and the solo buttons are controls as a whole, frames included.
     for (auto* c = component; c != nullptr && c != this; c = c->getParentComponent())
         if (dynamic_cast<const juce::Slider*> (c) != nullptr || dynamic_cast<const juce::Button*> (c) != nullptr ||
-            dynamic_cast<const juce::TextEditor*> (c) != nullptr || dynamic_cast<const velmora::Label*> (c) != nullptr)
+            dynamic_cast<const juce::TextEditor*> (c) != nullptr ||
+            dynamic_cast<const velmora::Label*> (c) != nullptr || c == &blendSlider || c == &tubeSolo ||
+            c == &solidSolo)
             return true;
 
     return false;

@@ -89,7 +89,7 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> instance;
 };
 
-TEST_P (HostedPlugin, ShowsTheSixteenParametersWithTheirNamesAndDefaults)
+TEST_P (HostedPlugin, ShowsTheSixteenParametersAndQualityWithTheirNamesAndDefaults)
 {
     EXPECT_EQ (instance->getName(), "Quendrel");
     juce::StringArray seen;
@@ -101,10 +101,18 @@ TEST_P (HostedPlugin, ShowsTheSixteenParametersWithTheirNamesAndDefaults)
         EXPECT_TRUE (seen.contains (spec.name)) << spec.name;
 
     // Anything else is the wrapper's own bypass switch, not ours.
-    EXPECT_EQ (seen.size(), 17);
+    EXPECT_EQ (seen.size(), static_cast<int> (parameterSpecs.size()) + 1);
     EXPECT_TRUE (seen.contains ("Bypass"));
     EXPECT_NEAR (hosted (*instance, ParamIDs::trim).getValue(), normalised (ParamIDs::trim, 0.3f), 1.0e-5f);
     EXPECT_EQ (hosted (*instance, ParamIDs::power).getValue(), 1.0f);
+    // Quality: Standard, which the host shows by name. VST3 carries "not automatable" to the
+    // host; JUCE's LV2 wrapper describes no such property.
+    EXPECT_EQ (hosted (*instance, ParamIDs::quality).getValue(), 0.0f);
+    EXPECT_EQ (hosted (*instance, ParamIDs::quality).getCurrentValueAsText(), "Standard");
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_FALSE (hosted (*instance, ParamIDs::quality).isAutomatable());
+    }
 }
 
 // VST3 hosts list parameters by index: ours come first, in host order.

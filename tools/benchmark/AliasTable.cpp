@@ -45,5 +45,16 @@ int main()
         }
     }
 
+    std::printf ("\nHigh quality: oversampling and latency per host rate\n");
+
+    for (const auto rate : { 8000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        OversampledPreamps oversampled;
+        oversampled.prepare (rate);
+        std::printf ("%8.0f Hz: %2dx, delay %.2f samples, latency %d samples (%.3f ms)\n", rate,
+                     oversampled.getFactor(), oversampled.getDelay(), oversampled.getLatencySamples(),
+                     1000.0 * oversampled.getLatencySamples() / rate);
+    }
+
     return 0;
 }
