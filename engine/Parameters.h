@@ -119,9 +119,6 @@ inline constexpr std::array<ParameterSpec, 17> parameterSpecs{ {
     { ParamIDs::quality, "Quality", false, 0.0f, 1.0f, 1.0f, 0.0f, qualityChoiceNames.data() },
 } };
 
-// How many parameters the panel's controls and the chain's original design have.
-inline constexpr size_t panelParameterCount = 16;
-
 // The row of a parameter identifier. Every identifier that code names is in the table, so an
 // unknown one is a programming error.
 inline const ParameterSpec& specOf (std::string_view id)
