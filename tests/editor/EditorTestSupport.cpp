@@ -31,14 +31,13 @@ void tick (juce::Timer& timer)
     timer.timerCallback();
 }
 
-namespace
-{
-juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position)
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys::Flags button,
+                             int numberOfClicks)
 {
     const auto now = juce::Time::getCurrentTime();
     return { juce::Desktop::getInstance().getMainMouseSource(),
              position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             juce::ModifierKeys (button),
              juce::MouseInputSource::defaultPressure,
              juce::MouseInputSource::defaultOrientation,
              juce::MouseInputSource::defaultRotation,
@@ -49,10 +48,15 @@ juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> posi
              now,
              position,
              now,
-             1,
+             numberOfClicks,
              false };
 }
-} // namespace
+
+juce::MouseEvent rightClick (juce::Component& component)
+{
+    return mouseEvent (component, component.getLocalBounds().getCentre().toFloat(),
+                       juce::ModifierKeys::rightButtonModifier);
+}
 
 void mouseDown (juce::Component& component, juce::Point<float> position)
 {

@@ -45,6 +45,11 @@ juce::Component* findById (juce::Component& root, const juce::String& id);
 void tick (juce::Timer& timer);
 
 // Mouse events from the main mouse source at a point of `component`.
+juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position,
+                             juce::ModifierKeys::Flags button = juce::ModifierKeys::leftButtonModifier,
+                             int numberOfClicks = 1);
+// A right click at the middle of `component`, as the event its own mouseDown receives.
+juce::MouseEvent rightClick (juce::Component& component);
 void mouseDown (juce::Component& component, juce::Point<float> position);
 void mouseDrag (juce::Component& component, juce::Point<float> position);
 void mouseUp (juce::Component& component, juce::Point<float> position);

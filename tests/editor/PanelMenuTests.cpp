@@ -30,26 +30,6 @@ void choose (const juce::PopupMenu& menu, const juce::String& text)
     FAIL() << "no item " << text;
 }
 
-juce::MouseEvent rightClick (juce::Component& on)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto position = on.getLocalBounds().getCentre().toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &on,
-             &on,
-             now,
-             position,
-             now,
-             1,
-             false };
-}
 } // namespace
 
 class QualityMenu : public EditorFixture, public ::testing::Test
@@ -109,7 +89,7 @@ TEST_F (QualityMenu, ARightClickWithoutADisplayChangesNothing)
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         GTEST_SKIP() << "a display is present";
 
-    panelEditor().mouseDown (rightClick (part ("background")));
+    panelEditor().mouseDown (editor_testing::rightClick (part ("background")));
     EXPECT_EQ (testing_support::getParameter (*processor, ParamIDs::quality), static_cast<float> (Quality::standard));
     EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), false);
 }

@@ -304,28 +304,8 @@ juce::Component* componentAt (juce::Component& editor, juce::Point<float> point)
 
 juce::MouseEvent clickAt (juce::Component& component, juce::ModifierKeys::Flags button, int numberOfClicks = 1)
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto position = component.getLocalBounds().getCentre().toFloat();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys (button),
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             numberOfClicks,
-             false };
-}
-
-juce::MouseEvent rightClick (juce::Component& component)
-{
-    return clickAt (component, juce::ModifierKeys::rightButtonModifier);
+    return editor_testing::mouseEvent (component, component.getLocalBounds().getCentre().toFloat(), button,
+                                       numberOfClicks);
 }
 
 struct MenuRow
@@ -354,7 +334,7 @@ TEST_P (PanelMenu, OpensOnTheSurfaceAndNotOnAControlAndChoosesTheZoom)
     while (clicked->getNumChildComponents() > 0 && row.opensMenu == false)
         clicked = clicked->getChildComponent (0);
 
-    editor->mouseDown (rightClick (*clicked));
+    editor->mouseDown (editor_testing::rightClick (*clicked));
 
     if (!row.opensMenu)
     {

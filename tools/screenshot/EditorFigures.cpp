@@ -70,30 +70,31 @@ void printOffscreenFigures (PluginAudioProcessor& processor)
               << median ({ firstFrameMs.begin() + 1, firstFrameMs.end() }) << " ms\n";
 }
 
+// Listens on a free loopback port and returns it.
+int listenOnLoopback (int socket, int backlog)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    socklen_t length = sizeof (address);
+    bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address));
+    listen (socket, backlog);
+    getsockname (socket, reinterpret_cast<sockaddr*> (&address), &length);
+    return ntohs (address.sin_port);
+}
+
 // A local service that accepts connections and never answers: the socket listens, the system
 // completes each connection and takes the request, and nobody ever reads or replies.
 class SilentService
 {
 public:
-    SilentService()
-    {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        socklen_t length = sizeof (address);
-        bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-        listen (socket, 16);
-        getsockname (socket, reinterpret_cast<sockaddr*> (&address), &length);
-        port = ntohs (address.sin_port);
-    }
-
     ~SilentService() { close (socket); }
 
     juce::String address() const { return "http://127.0.0.1:" + juce::String (port) + "/"; }
 
 private:
     int socket = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int port = 0;
+    int port = listenOnLoopback (socket, 16);
 };
 
 // A local service that no connection ever reaches, as an address without a route: it listens
@@ -107,11 +108,7 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-        socklen_t length = sizeof (address);
-        bind (listener, reinterpret_cast<sockaddr*> (&address), sizeof (address));
-        listen (listener, 0);
-        getsockname (listener, reinterpret_cast<sockaddr*> (&address), &length);
-        port = ntohs (address.sin_port);
+        address.sin_port = htons (static_cast<uint16_t> (port));
 
         for (auto& filler : backlogFillers)
         {
@@ -132,8 +129,8 @@ public:
 
 private:
     int listener = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = listenOnLoopback (listener, 0);
     int backlogFillers[2]{};
-    int port = 0;
 };
 
 int closedLocalPort()
