@@ -17,7 +17,15 @@ std::optional<int> readInteger (const juce::File& file, const char* key)
     if (!bytes.has_value() || !isValidUtf8 (static_cast<const char*> (bytes->getData()), bytes->getSize()))
         return std::nullopt;
 
-    const auto settings = juce::parseXMLIfTagMatches (bytes->toString(), "PROPERTIES");
+    // What PropertiesFile writes here holds no declarations and no entities. JUCE's parser
+    // expands entities without a bound on their nesting, so a file that declares any is refused
+    // before it is parsed.
+    const auto text = bytes->toString();
+
+    if (text.contains ("<!") || text.containsChar ('&'))
+        return std::nullopt;
+
+    const auto settings = juce::parseXMLIfTagMatches (text, "PROPERTIES");
 
     if (settings == nullptr)
         return std::nullopt;
@@ -26,12 +34,12 @@ std::optional<int> readInteger (const juce::File& file, const char* key)
         if (value->getStringAttribute ("name") == key)
         {
             // As PropertiesFile writes a whole number: decimal digits and nothing else.
-            const auto text = value->getStringAttribute ("val");
+            const auto number = value->getStringAttribute ("val");
 
-            if (text.isEmpty() || text.length() > 3 || !text.containsOnly ("0123456789"))
+            if (number.isEmpty() || number.length() > 3 || !number.containsOnly ("0123456789"))
                 return std::nullopt;
 
-            return text.getIntValue();
+            return number.getIntValue();
         }
 
     return std::nullopt;

@@ -162,9 +162,10 @@ public:
                 break;
             }
 
-            const gaicb* list[]{ &request->control };
-            const timespec slice{ 0, 5 * 1000 * 1000 };
-            gai_suspend (list, 1, &slice);
+            // A plain sleep, not gai_suspend: a suspension that times out just as glibc's worker
+            // writes the result can leave its waiting entry, which lives on this thread's stack,
+            // linked to the request for the worker to write through later.
+            juce::Thread::sleep (5);
         }
 
         return gai_error (&request->control) == 0 ? addressList (request->control.ar_result) : std::string();
@@ -898,26 +899,27 @@ void MenuComponent::confirmDelete()
     if (!menu.canDeleteCurrentPreset())
         return;
 
-    environment.desktop->askYesNo ("Delete preset", "Are you sure you want to delete the current preset?",
-                                   [bar = juce::Component::SafePointer<MenuComponent> (this)] (bool yes)
-                                   {
-                                       if (bar == nullptr || !yes)
-                                           return;
+    environment.desktop->askYesNo (
+        "Delete preset", "Are you sure you want to delete the current preset?",
+        [bar = juce::Component::SafePointer<MenuComponent> (this), asked = menu.currentPreset] (bool yes)
+        {
+            if (bar == nullptr || !yes)
+                return;
 
-                                       auto& library = bar->menu;
+            auto& library = bar->menu;
 
-                                       // The preset may have changed while the box was open.
-                                       if (!library.canDeleteCurrentPreset())
-                                           return;
+            // A restore or a step while the box was open may have made
+            // another preset current: only the one asked about goes.
+            if (library.currentPreset != asked || !library.canDeleteCurrentPreset())
+                return;
 
-                                       const auto name = bar->nameLabel->presetName;
+            const auto name = bar->nameLabel->presetName;
 
-                                       if (!library.deleteCurrentPreset())
-                                           bar->environment.desktop->tell (
-                                               "Delete preset", "The preset \"" + name + "\" could not be deleted.");
+            if (!library.deleteCurrentPreset())
+                bar->environment.desktop->tell ("Delete preset", "The preset \"" + name + "\" could not be deleted.");
 
-                                       bar->loadMenu (true);
-                                   });
+            bar->loadMenu (true);
+        });
 }
 
 // Presets only, in the menu's order, into and out of folders; no wrap at either end.

@@ -174,6 +174,16 @@ const SettingsRow settingsRows[]{
       [] (const juce::File& f)
       { writeText (f, settingsWithZoom ("150") + "<!--" + juce::String::repeatedString ("x", 2 << 20) + "-->"); },
       100 },
+    // An entity that names itself: JUCE's parser would expand it until the stack overflows.
+    { "SelfReferringEntity",
+      [] (const juce::File& f)
+      {
+          writeText (f, "<!DOCTYPE PROPERTIES [<!ENTITY a \"&xa;\">]><PROPERTIES><VALUE name=\"zoom\" "
+                        "val=\"&a;\"/></PROPERTIES>");
+      },
+      100 },
+    { "EntityInAValue",
+      [] (const juce::File& f) { writeText (f, settingsWithZoom ("150").replace ("150", "&#49;50")); }, 100 },
     { "OtherRootElement",
       [] (const juce::File& f) { writeText (f, settingsWithZoom ("150").replace ("PROPERTIES", "SETTINGS")); }, 100 },
     { "PercentageNotOffered", [] (const juce::File& f) { writeText (f, settingsWithZoom ("130")); }, 100 },

@@ -564,6 +564,22 @@ TEST_F (SaveAndDelete, DeletingAUserPresetAsksFirstThenRemovesItsFile)
     EXPECT_TRUE (desktop->told.isEmpty());
 }
 
+// While the question is open, a restore or a step can make another user preset current: the
+// yes was given for the preset asked about, so nothing else is deleted.
+TEST_F (SaveAndDelete, AYesForAPresetNoLongerCurrentDeletesNothing)
+{
+    current ("User/Warm.preset");
+    click (PresetBarLayout::deleteButton);
+    ASSERT_EQ (desktop->yesNoQuestions.size(), 1u);
+
+    current ("User/Mine.preset");
+    desktop->yesNoQuestions.back().answer (true);
+
+    EXPECT_EQ (presetFilesBelow (userFolder()),
+               juce::StringArray ({ "Keys/Soft.preset", "Mine.preset", "Warm.preset" }));
+    EXPECT_TRUE (desktop->told.isEmpty());
+}
+
 TEST_F (SaveAndDelete, AnsweringNoKeepsEverything)
 {
     current ("User/Warm.preset");
