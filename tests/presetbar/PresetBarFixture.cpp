@@ -85,6 +85,21 @@ int updateCheckThreads()
     return count;
 }
 
+bool noUpdateCheckThreadLeft()
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+
+    while (updateCheckThreads() != 0)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+
+        juce::Thread::sleep (2);
+    }
+
+    return true;
+}
+
 void PresetBarTest::addFixtureTree()
 {
     addPreset (factoryFolder(), "QUENDREL AC GTR.preset", 1.0f);

@@ -66,6 +66,10 @@ inline void tick (velmora::MenuComponent& bar)
 // Threads of this process that carry the update check's name.
 int updateCheckThreads();
 
+// Whether every update-check thread is gone. The system removes a joined thread's entry from
+// /proc a moment after the join returns, so this waits up to a second for the count to reach 0.
+bool noUpdateCheckThreadLeft();
+
 // A preset library on temporary folders, filled on disk, and a bar on it that talks to a
 // recording desktop.
 class PresetBarTest : public preset_testing::PresetLibraryTest

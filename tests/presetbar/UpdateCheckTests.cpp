@@ -213,7 +213,7 @@ TEST_P (NetworkTrouble, NeitherDelaysOpeningNorClosingTheEditor)
     const auto closingMs = closingTimeMs (editor);
     std::cout << "[ figures  ] closing the editor during " << row.description << ": " << closingMs << " ms\n";
 
-    EXPECT_EQ (updateCheckThreads(), 0);
+    EXPECT_TRUE (noUpdateCheckThreadLeft());
     EXPECT_LT (openingMs, 1000.0);
     EXPECT_LT (closingMs, longestClosingMs);
     pumpMessages (200);
@@ -279,7 +279,7 @@ TEST_F (UpdateCheckTest, ClosingDuringASilentNameLookupReturnsAtOnce)
     const auto closingMs = closingTimeMs (editor);
     std::cout << "[ figures  ] closing the editor during a silent name lookup: " << closingMs << " ms\n";
 
-    EXPECT_EQ (updateCheckThreads(), 0);
+    EXPECT_TRUE (noUpdateCheckThreadLeft());
     EXPECT_LT (closingMs, longestClosingMs);
 }
 
