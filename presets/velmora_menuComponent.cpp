@@ -5,6 +5,7 @@
 #include "PresetBarLayout.h"
 #include "PresetFiles.h"
 #include "PresetNames.h"
+#include "PresetTree.h"
 #include "QuendrelAssets.h"
 
 #include <algorithm>
@@ -23,12 +24,14 @@ namespace velmora
 {
 namespace
 {
-const juce::Identifier folderType ("presets");
-const juce::Identifier presetType ("preset");
-const juce::Identifier nameProperty ("name");
-const juce::Identifier pathProperty ("path");
+using PresetTree::folderType;
+using PresetTree::nameProperty;
+using PresetTree::pathProperty;
+using PresetTree::presetType;
+using PresetTree::unnamedPresetName;
 
-constexpr const char* unnamedPresetName = "Unnamed.preset";
+// What the file dialogs list: preset files.
+const auto presetFilePattern = "*" + juce::String (PresetNames::extension);
 // What the display shows for settings that name no preset at all.
 constexpr const char* noPresetText = "No preset";
 
@@ -584,7 +587,7 @@ void MenuComponent::buttonClicked (juce::Button* button)
     case PresetBarLayout::loadButton:
         chooseFile ({ "Load preset file",
                       menu.getDirectory (Menu::DirectoryType::user),
-                      "*.preset",
+                      presetFilePattern,
                       juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                       {} },
                     [bar = juce::Component::SafePointer<MenuComponent> (this)] (const juce::File& file)
@@ -609,7 +612,7 @@ void MenuComponent::buttonClicked (juce::Button* button)
     case PresetBarLayout::saveButton:
         // The dialog lists the presets, so the user sees which names are taken; the question
         // before a preset is replaced is the bar's own, about the file that will be written.
-        chooseFile ({ "Save preset file", saveFolder(), "*.preset",
+        chooseFile ({ "Save preset file", saveFolder(), presetFilePattern,
                       juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                       menu.pendingPreset.isValid() ? PresetNames::toFileName (menu.pendingPreset[nameProperty])
                                                    : juce::String() },
@@ -738,7 +741,7 @@ void MenuComponent::addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree f
 
         // The digital font's full stop takes no room of its own; the space keeps it off the name.
         const auto text = velmora::Label::getIndexString (index++, folderIsFactoryTop) + " " +
-                          child[nameProperty].toString().replace (".preset", "");
+                          child[nameProperty].toString().replace (PresetNames::extension, "");
         // The current preset is ticked, and so is every folder on the way to it.
         submenu.addItem (text, true, child == menu.currentPreset,
                          [bar = juce::Component::SafePointer<MenuComponent> (this), child]

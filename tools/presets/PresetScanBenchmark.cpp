@@ -11,6 +11,7 @@
 // nothing else has raised.
 
 #include "PluginProcessor.h"
+#include "PresetNames.h"
 #include "ScratchProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -39,8 +40,10 @@ void writeFolder (const juce::File& folder, const juce::MemoryBlock& blob, int& 
     folder.createDirectory();
 
     for (int i = 0; i < presetsPerFolder; ++i, ++written)
-        folder.getChildFile ("Preset " + juce::String (i + 1) + " of " + folder.getFileName() + ".preset")
-            .replaceWithData (blob.getData(), blob.getSize());
+    {
+        const auto name = "Preset " + juce::String (i + 1) + " of " + folder.getFileName();
+        folder.getChildFile (velmora::PresetNames::toFileName (name)).replaceWithData (blob.getData(), blob.getSize());
+    }
 }
 
 int populate (const velmora::PresetFolders& folders, const juce::MemoryBlock& blob)
@@ -128,7 +131,8 @@ void writeBanks (const velmora::PresetFolders& folders, const juce::File& elsewh
         const auto name = "Bank " + juce::String (bank);
         const auto folder = linked ? elsewhere.getChildFile (name) : folders.userPresets.getChildFile (name);
         folder.createDirectory();
-        folder.getChildFile ("Sound.preset").replaceWithData (blob.getData(), blob.getSize());
+        folder.getChildFile (velmora::PresetNames::toFileName ("Sound"))
+            .replaceWithData (blob.getData(), blob.getSize());
 
         if (linked)
             folder.createSymbolicLink (folders.userPresets.getChildFile (name), false);
@@ -167,12 +171,14 @@ void presetsInOneFolder (const juce::MemoryBlock& blob, int files, int runs)
     const auto folders = scratch.presetFolders();
     const auto folder = folders.userPresets.getChildFile ("Everything");
     folder.createDirectory();
-    const auto source = scratch.get().getChildFile ("Source.preset");
+    const auto source = scratch.get().getChildFile (velmora::PresetNames::toFileName ("Source"));
     source.replaceWithData (blob.getData(), blob.getSize());
 
     for (int i = 1; i <= files; ++i)
         ::link (source.getFullPathName().toRawUTF8(),
-                folder.getChildFile ("Preset " + juce::String (i) + ".preset").getFullPathName().toRawUTF8());
+                folder.getChildFile (velmora::PresetNames::toFileName ("Preset " + juce::String (i)))
+                    .getFullPathName()
+                    .toRawUTF8());
 
     std::cout << files << " preset files in one folder" << std::endl;
 
