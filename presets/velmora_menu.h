@@ -16,17 +16,24 @@ class Menu;
 class MenuAudioProcessor : public virtual juce::AudioProcessor
 {
 public:
+    // Thread: the one that makes the processor, as the host's message thread does.
     MenuAudioProcessor (juce::String defaultPresetNameToUse, juce::String productCodeToUse);
 
+    // Thread: any; the container guards its own state.
     virtual juce::AudioProcessorValueTreeState& getProcessorState() = 0;
+    // Thread: any; the folders are fixed when the processor is made.
     virtual juce::File getApplicationDirectory();
+    // Thread: any; the folders are fixed when the processor is made.
     virtual juce::File getUserPresetDirectory();
+    // Thread: the host's message thread, once nothing else runs on the processor.
     ~MenuAudioProcessor() override;
 
     // Applies a preset file's state blob with the file's path already in the state's "path", so
     // the live tree is only ever replaced under the container's lock, never edited beside it
     // while a host saves or restores on another thread. False when the blob was refused; then
     // nothing changed.
+    // Thread: any, as the state is replaced under the container's lock; the library calls it on
+    // the message thread.
     virtual bool restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath) = 0;
 
     std::unique_ptr<Menu> menu;
@@ -38,11 +45,13 @@ public:
 // digit runs by their numeric value.
 struct comparator
 {
+    // Thread: any; it reads only the two nodes.
     int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const;
 };
 
 // The preset library: the three category folders, the preset tree scanned from them and its
-// index file, the current preset, and the two comparison slots of the preset bar.
+// index file, the current preset, and the two comparison slots of the preset bar. Its tree,
+// current preset and slots are the message thread's: nothing of them is locked.
 class Menu
 {
 public:
@@ -67,31 +76,47 @@ public:
         user = 2
     };
 
+    // Thread: the one that makes the processor, which makes its library.
     explicit Menu (MenuAudioProcessor& processorToUse);
 
+    // Thread: message thread; it may make the folder.
     juce::File getDirectory (DirectoryType type);
+    // Thread: message thread (and the processor's constructor).
     void loadPresets();
+    // Thread: message thread.
     void savePresets();
+    // Thread: message thread.
     juce::ValueTree getCategoryTree (Category category);
+    // Thread: message thread.
     juce::ValueTree getDefaultTree();
+    // Thread: message thread; it reads the disk.
     juce::ValueTree getFileTreeFromDirectory (const juce::File& folder);
+    // Thread: message thread.
     Category getCategoryOfValueTree (juce::ValueTree node);
+    // Thread: message thread.
     juce::ValueTree findChildWithPath (juce::ValueTree& tree, const juce::String& path);
 
     // The last menu entry of a folder whose folder holds more presets than the scan lists
     // (PresetFiles' bounds), saying how many are not listed; empty for every other folder node.
+    // Thread: any; it reads only the node.
     static juce::String getUnlistedText (const juce::ValueTree& folderNode);
 
     // The file a node stands for: a scanned preset's own file, the file a save wrote for the
     // node it placed, and for any other node a file named after the node and its folders.
+    // Thread: message thread.
     juce::File getPresetFile (juce::ValueTree node);
+    // Thread: message thread.
     void loadPreset (const juce::ValueTree& node);
     // True when the file held a state the processor accepted.
+    // Thread: message thread.
     bool loadPresetFile (const juce::File& file);
     // The state's "path", the preset file it was loaded from, read from a copy taken under the
     // container's lock: a host may replace the state on another thread at any moment.
+    // Thread: any.
     juce::String getStatePath() const;
+    // Thread: message thread (and the processor's constructor).
     void loadDefaultPreset();
+    // Thread: message thread.
     void changeName (const juce::String& newName);
 
     // The save and delete procedures of the preset bar, kept here so they act on files and
@@ -127,23 +152,30 @@ public:
         juce::String problem; // why the name cannot be a preset's; empty when it can
     };
 
+    // Thread: message thread.
     SaveTarget getSaveTarget (const juce::File& chosenFile);
+    // Thread: message thread.
     SaveResult saveCurrentPreset (const SaveTarget& target);
     // Both steps at once, without a question: true when the file holds the new settings.
+    // Thread: message thread.
     bool saveCurrentPresetAs (const juce::File& chosenFile);
 
     // Only a user preset that stands for a file can be deleted: never a folder node, the
     // unnamed preset, or a factory or artist preset.
+    // Thread: message thread.
     bool canDeleteCurrentPreset();
+    // Thread: message thread.
     bool deleteCurrentPreset();
 
     // Every preset node of the tree in the order the preset bar's menu lists them: the
     // categories Factory, Artists, User, and in each folder its subfolders first, then its
     // presets. Previous and next walk this list.
+    // Thread: message thread.
     std::vector<juce::ValueTree> getPresetsInMenuOrder();
 
     // Whether a node is part of the preset tree (the current preset may stand outside it: the
     // unnamed preset without a User folder, or settings that name no preset of the tree).
+    // Thread: message thread.
     bool isInPresetTree (const juce::ValueTree& node) const;
 
     juce::String productCode;
@@ -158,6 +190,7 @@ public:
     juce::String defaultPresetName;
     juce::String powerParameterId;
     juce::AudioProcessorValueTreeState* processorState = nullptr;
+    // Thread: any raises it with a restored state; the preset bar clears it on the message thread.
     std::atomic<bool> stateRestored{ false };
 
 private:
