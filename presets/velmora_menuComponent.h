@@ -1,17 +1,15 @@
 #pragma once
 
 #include "PresetBarLayout.h"
+#include "UpdateRequest.h"
 #include "velmora_label.h"
 #include "velmora_menu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 
 namespace velmora
 {
@@ -65,17 +63,11 @@ struct BarEnvironment
     bool plainHttpAllowed = false;
 };
 
-// Asks the maker's update service, on a thread of its own, whether a newer version exists, and
-// calls `onUpdateAvailable` on the message thread when the answer is a plain 200 whose body is
-// exactly "true"; a redirect or any other status is no offer. The request has a time-out, and
-// destroying the check cancels a request in flight and waits for its thread, which then ends at
-// once, whatever the network does: no thread of ours may outlive the plug-in.
-//
-// It talks to libcurl itself rather than through juce::WebInputStream: that stream's cancel()
-// cannot wake its own wait for the network, which lasts up to a second, while curl's poll can be
-// woken from another thread at any moment. The service's name is looked up before curl runs,
-// by a lookup that the thread can walk away from (curl's own cannot be interrupted).
-class UpdateCheck : private juce::Thread, private juce::Timer
+// Asks the maker's update service whether a newer version exists (the request and its thread:
+// UpdateRequest), and calls `onUpdateAvailable` on the message thread when the answer is yes.
+// Destroying the check cancels a request in flight and waits for its thread, which then ends at
+// once.
+class UpdateCheck : private juce::Timer
 {
 public:
     UpdateCheck (const juce::URL& site, const juce::String& productCode, int timeoutMs, bool plainHttpAllowed,
@@ -89,32 +81,17 @@ public:
     static juce::String requestBody (const juce::String& productCode);
     static juce::URL downloadPage (const juce::URL& site, const juce::String& productName);
 
-    static constexpr const char* threadName = "update check";
+    static constexpr const char* threadName = UpdateRequest::threadName;
 
     // The answer has come, and an offer, if any, was made; or the request failed or was given up.
-    bool hasFinished() const { return progress == Progress::finished; }
+    bool hasFinished() const { return finished; }
 
 private:
-    enum class Progress
-    {
-        asking,
-        updateAvailable,
-        finished
-    };
-
-    void run() override;
     void timerCallback() override;
-    bool ask();
-    std::string lookUpAddresses (const std::string& host);
 
-    const juce::String address;
-    const juce::String body;
-    const int timeoutMs;
-    const bool plainHttpAllowed;
     std::function<void()> onUpdateAvailable;
-    std::atomic<Progress> progress{ Progress::asking };
-    std::mutex requestLock;
-    void* activeRequest = nullptr; // the curl multi handle while the request runs
+    bool finished = false;
+    UpdateRequest request;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateCheck)
 };
