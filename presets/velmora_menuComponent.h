@@ -34,19 +34,27 @@ public:
 
     // Runs the chooser asynchronously; `chosen` gets the chosen file, or the empty file when the
     // user cancelled.
+    // Thread: message thread.
     virtual void launch (juce::FileChooser& chooser, const FileRequest& request,
                          std::function<void (const juce::File&)> chosen);
+    // Thread: message thread.
     virtual void askYesNo (const juce::String& title, const juce::String& message,
                            std::function<void (bool yes)> answered);
     // As askYesNo, but Return and Escape both answer no: for a question whose yes loses data.
+    // Thread: message thread.
     virtual void askYesNoDefaultNo (const juce::String& title, const juce::String& message,
                                     std::function<void (bool yes)> answered);
+    // Thread: message thread.
     virtual void askOkCancel (const juce::String& title, const juce::String& message,
                               std::function<void (bool ok)> answered);
+    // Thread: message thread.
     virtual void tell (const juce::String& title, const juce::String& message);
+    // Thread: message thread.
     virtual void openInBrowser (const juce::URL& page);
+    // Thread: message thread.
     virtual void showPopup (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
     // Whether the bar's windows go on the screen, where they are also placed over the bar.
+    // Thread: any.
     virtual bool placesWindowsOnDesktop() { return true; }
 };
 
@@ -54,6 +62,7 @@ public:
 struct BarEnvironment
 {
     // The maker's site as this build knows it, the real desktop, and https only.
+    // Thread: any.
     static BarEnvironment standard();
 
     std::shared_ptr<BarDesktop> desktop;
@@ -70,20 +79,27 @@ struct BarEnvironment
 class UpdateCheck : private juce::Timer
 {
 public:
+    // Thread: message thread, which its timer needs.
     UpdateCheck (const juce::URL& site, const juce::String& productCode, int timeoutMs, bool plainHttpAllowed,
                  std::function<void()> onUpdateAvailable);
+    // Thread: message thread.
     ~UpdateCheck() override;
 
     // A site under the reserved ".example" domain has no service to ask, and only https is
     // used unless a test allows its local plain server.
+    // Thread: any.
     static bool shouldContact (const juce::URL& site, bool plainHttpAllowed);
+    // Thread: any.
     static juce::URL requestAddress (const juce::URL& site);
+    // Thread: any.
     static juce::String requestBody (const juce::String& productCode);
+    // Thread: any.
     static juce::URL downloadPage (const juce::URL& site, const juce::String& productName);
 
     static constexpr const char* threadName = UpdateRequest::threadName;
 
     // The answer has come, and an offer, if any, was made; or the request failed or was given up.
+    // Thread: message thread.
     bool hasFinished() const { return finished; }
 
 private:
@@ -102,11 +118,14 @@ class InfoWindow : public juce::DocumentWindow
 public:
     using juce::DocumentWindow::DocumentWindow;
 
+    // Thread: message thread.
     void closeButtonPressed() override;
+    // Thread: message thread.
     void paintOverChildren (juce::Graphics& g) override;
 
     // Where the card is drawn, in window coordinates: smaller than the card when the window
     // is lower than it (a screen lower than the window), and the version goes with it.
+    // Thread: message thread.
     juce::Rectangle<float> getCardArea() const;
 
     static constexpr int versionWidth = PresetBarLayout::versionWidth;
@@ -126,22 +145,33 @@ class MenuComponent : public juce::Component,
                       public juce::Timer
 {
 public:
+    // Thread: message thread.
     explicit MenuComponent (Menu& menuToUse, BarEnvironment environment = BarEnvironment::standard());
+    // Thread: message thread.
     ~MenuComponent() override;
 
+    // Thread: message thread.
     void resized() override;
+    // Thread: message thread.
     void buttonClicked (juce::Button* button) override;
+    // Thread: message thread.
     void labelNameChange (int index, juce::String newName) override;
+    // Thread: message thread.
     void timerCallback() override;
 
+    // Thread: message thread.
     void loadMenu (bool updateLabel);
 
     // The window's zoom: the bar is drawn scaled by it, and so is the info window, as far as it
     // fits on its screen.
+    // Thread: message thread.
     void setZoom (float newZoom);
+    // Thread: message thread.
     float getZoom() const noexcept { return zoom; }
 
+    // Thread: message thread.
     bool isCheckingForUpdates() const { return updateCheck != nullptr && !updateCheck->hasFinished(); }
+    // Thread: message thread.
     void addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree folder);
 
     std::unique_ptr<juce::ImageComponent> background;
