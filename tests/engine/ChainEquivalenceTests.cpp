@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <random>
 
 // The processor runs the whole chain in one pass, four samples and four filter recursions at
@@ -203,12 +202,10 @@ private:
     juce::AudioBuffer<float> tubeBuffer, solidBuffer;
 };
 
-using Settings = std::map<std::string, float>;
-
 struct ChainCase
 {
     const char* name;
-    Settings settings;
+    namedSettings::Setting settings;
 };
 
 // Loud pink-like noise whose peaks cross both curves' knees, full-scale white noise, a sine,
@@ -257,8 +254,7 @@ Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, 
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     EXPECT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
 
-    for (const auto& [id, value] : chainCase.settings)
-        setParameter (*processor, id, value);
+    applySetting (*processor, chainCase.settings);
 
     ReferenceChain reference (processor->apvts, exp);
     processor->prepareToPlay (sampleRate, 512);
@@ -336,10 +332,8 @@ Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, 
 
 const ChainCase chainCases[] = {
     { "Defaults", {} },
-    { "DrivesAtMaximum",
-      { { ParamIDs::trim, 5.0f }, { ParamIDs::inputTube, 20.0f }, { ParamIDs::inputSolid, 20.0f } } },
-    { "DrivesAtMinimum",
-      { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } } },
+    { "DrivesAtMaximum", namedSettings::settingOf (namedSettings::drivesAtMaximum) },
+    { "DrivesAtMinimum", namedSettings::settingOf (namedSettings::drivesAtMinimum) },
     { "LoudestOutput",
       { { ParamIDs::trim, 5.0f },
         { ParamIDs::inputSolid, 20.0f },

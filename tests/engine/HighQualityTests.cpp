@@ -212,9 +212,7 @@ TEST_P (HighQualityAtRate, AnyBlockLengthAndLayoutStaysFiniteAndBounded)
             TestProcessor processor;
             ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
             setParameter (*processor, ParamIDs::quality, highQuality);
-            setParameter (*processor, ParamIDs::trim, 5.0f);
-            setParameter (*processor, ParamIDs::inputTube, 20.0f);
-            setParameter (*processor, ParamIDs::inputSolid, 20.0f);
+            applySetting (*processor, namedSettings::drivesAtMaximum);
             setParameter (*processor, ParamIDs::gainSolid, 10.0f);
             setParameter (*processor, ParamIDs::freqSolid, 12000.0f);
             processor->prepareToPlay (rate, 256);

@@ -3,22 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 using namespace testing_support;
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-using Settings = std::map<std::string, float>;
-
-void apply (PluginAudioProcessor& processor, const Settings& settings)
-{
-    for (const auto& [id, value] : settings)
-        setParameter (processor, id, value);
-}
 
 float gainOf (float decibels)
 {
@@ -114,7 +104,7 @@ void expectBuffersNear (const juce::AudioBuffer<float>& actual, const juce::Audi
 struct RouteCase
 {
     const char* name;
-    Settings settings;
+    namedSettings::Setting settings;
     bool tubeHeard;
     bool solidHeard;
 };
@@ -127,7 +117,7 @@ TEST_P (Routes, OutputAndLevelsFollowTheChain)
 {
     const auto& route = GetParam();
     TestProcessor processor;
-    apply (*processor, route.settings);
+    applySetting (*processor, route.settings);
     processor->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -166,20 +156,13 @@ INSTANTIATE_TEST_SUITE_P (
         RouteCase{
             "FixedGainWhenEveryOtherGainIsOne", { { ParamIDs::trim, 0.0f }, { ParamIDs::mix, 0.0f } }, true, true },
         RouteCase{ "DrivesAtMaximum",
-                   { { ParamIDs::trim, 5.0f },
-                     { ParamIDs::inputTube, 20.0f },
-                     { ParamIDs::inputSolid, 20.0f },
-                     { ParamIDs::master, 3.16f } },
-                   true,
+                   namedSettings::settingOf (namedSettings::drivesAtMaximum, { { ParamIDs::master, 3.16f } }), true,
                    true },
         RouteCase{ "OutputLevelsScaleThePaths",
                    { { ParamIDs::outputTube, 0.25f }, { ParamIDs::outputSolid, 0.5f }, { ParamIDs::mix, 0.8f } },
                    true,
                    true },
-        RouteCase{ "DrivesAtMinimum",
-                   { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } },
-                   true,
-                   true }),
+        RouteCase{ "DrivesAtMinimum", namedSettings::settingOf (namedSettings::drivesAtMinimum), true, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (Processor, WorkedExampleAtDefaults)
