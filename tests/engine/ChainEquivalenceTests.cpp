@@ -1,4 +1,5 @@
 #include "Filters.h"
+#include "HostBlock.h"
 #include "Parameters.h"
 #include "Preamps.h"
 #include "TestSupport.h"
@@ -282,13 +283,13 @@ Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, 
                 setParameter (*processor, ParamIDs::trim, 0.25f * static_cast<float> (block) - 1.0f);
             }
 
-            juce::AudioBuffer<float> actual (channels, length), expected (channels, length);
+            // The processor's block in channel buffers of exactly its length, as a host's are.
+            HostBlock hostBlock (signal, position, length);
+            auto& actual = hostBlock.buffer();
+            juce::AudioBuffer<float> expected (channels, length);
 
             for (int c = 0; c < channels; ++c)
-            {
-                actual.copyFrom (c, 0, signal, c, position, length);
                 expected.copyFrom (c, 0, signal, c, position, length);
-            }
 
             position += length;
             juce::MidiBuffer midi;

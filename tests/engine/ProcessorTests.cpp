@@ -1,3 +1,4 @@
+#include "HostBlock.h"
 #include "Parameters.h"
 #include "TestSupport.h"
 
@@ -337,14 +338,15 @@ TEST_P (BlockSizes, AnyBlockSizeIsProcessedLikeTheReference)
     setParameter (*processor, ParamIDs::inputTube, 12.0f);
     processor->prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    fillSine (buffer, 330.0, sampleRate, 0.6f);
+    juce::AudioBuffer<float> signal (numChannels, numSamples);
+    fillSine (signal, 330.0, sampleRate, 0.6f);
     juce::AudioBuffer<float> expected;
     ReferenceChain reference (*processor);
-    reference.run (buffer, expected);
+    reference.run (signal, expected);
 
-    process (*processor, buffer);
-    expectBuffersNear (buffer, expected);
+    HostBlock block (signal, 0, numSamples);
+    process (*processor, block.buffer());
+    expectBuffersNear (block.buffer(), expected);
     EXPECT_NEAR (processor->getLevel (LevelNames::outMaster), reference.outMaster, 1.0e-6f);
 }
 
