@@ -2,6 +2,7 @@
 #include "PanelLayout.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
+#include "PresetBarLayout.h"
 #include "QuendrelAssets.h"
 
 #include <gtest/gtest.h>
@@ -301,4 +302,36 @@ const ScaleRow twiceRows[]{
 
 INSTANTIATE_TEST_SUITE_P (TotalScaleTwo, EdgeSharpness, ::testing::ValuesIn (twiceRows),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+} // namespace
+
+namespace
+{
+// Each button of the bar draws its picture at the picture's own size in the bar's full-size
+// pixels, which the bar shows at half size at 100 %: at 200 % the picture is copied pixel for
+// pixel, neither enlarged nor reduced.
+TEST (BarPictures, AtTwoHundredPercentAreCopiedPixelForPixel)
+{
+    testing_support::TestProcessor processor{ makePluginEditor };
+    PluginAudioProcessorEditor editor{ *processor };
+    editor.setZoomPercentage (200);
+
+    for (const auto& row : PresetBarLayout::buttons)
+    {
+        SCOPED_TRACE (row.name);
+        auto* button = editor_testing::findById (editor, row.name);
+        ASSERT_NE (button, nullptr);
+        const auto onePixel = editor.getLocalArea (button, juce::Rectangle<float> (1.0f, 1.0f));
+        EXPECT_FLOAT_EQ (onePixel.getWidth(), 1.0f);
+        EXPECT_FLOAT_EQ (onePixel.getHeight(), 1.0f);
+
+        const auto drawn = editor_testing::imagesDrawnBy (*button, onePixel.getWidth());
+        ASSERT_EQ (drawn.size(), 1u);
+        const auto& t = drawn.front().transform;
+        EXPECT_TRUE (t.isOnlyTranslation())
+            << drawn.front().image.getWidth() << " x " << drawn.front().image.getHeight() << " drawn into "
+            << button->getWidth() << " x " << button->getHeight();
+        EXPECT_FLOAT_EQ (t.getTranslationX(), std::round (t.getTranslationX()));
+        EXPECT_FLOAT_EQ (t.getTranslationY(), std::round (t.getTranslationY()));
+    }
+}
 } // namespace
