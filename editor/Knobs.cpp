@@ -5,7 +5,7 @@
 #include "QuendrelAssets.h"
 
 KnobCapLookAndFeel::KnobCapLookAndFeel (const void* imageData, int imageSize)
-    : knobImage (juce::ImageCache::getFromMemory (imageData, imageSize))
+    : capLevels (juce::ImageCache::getFromMemory (imageData, imageSize))
 {
 }
 
@@ -21,39 +21,23 @@ void KnobCapLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int 
     // starts; the slider's own rotary angles play no part.
     const auto angle = sliderPos * PanelLayout::knobSweepRadians;
 
-    // At the window's stock scale the cap is resampled once to the knob's size and kept, and
-    // then only turned. At any larger scale (the user's zoom, the host's) it is drawn from the
-    // full-size artwork through one transform, scale and turn together, so it is resampled once,
-    // straight to the pixels it covers: never shrunk to the knob's logical size and enlarged
-    // again, which left the pointer and the rim jagged. Past the artwork's own size the
-    // renderer enlarges it smoothly.
-    if (g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f && knobImage.isValid())
-    {
-        const auto toSide = static_cast<float> (side) / static_cast<float> (knobImage.getWidth());
-        const auto toSideY = static_cast<float> (side) / static_cast<float> (knobImage.getHeight());
-        const auto transform = juce::AffineTransform::scale (toSide, toSideY)
-                                   .rotated (angle, static_cast<float> (side / 2), static_cast<float> (side / 2))
-                                   .translated (centreX - radius, centreY - radius);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImageTransformed (knobImage, transform, false);
-        return;
-    }
+    // One transform scales and turns the cap together, at every display scale: it is resampled
+    // once, straight to the pixels it covers, from artwork several times larger than that, and
+    // never shrunk to the knob's logical size first and enlarged again.
+    const auto& cap =
+        capLevels.levelFor (static_cast<float> (side) * g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    // rescaled() hands back the same image while the size stays, so all knobs of one look
-    // share one resampled cap.
-    capImage = (capImage.isValid() ? capImage : knobImage).getWidth() == side && capImage.isValid()
-                   ? capImage
-                   : knobImage.rescaled (side, side, juce::Graphics::highResamplingQuality);
-
-    if (!capImage.isValid())
+    if (!cap.isValid())
         return;
 
-    const auto pivotX = static_cast<float> (capImage.getWidth() / 2);
-    const auto pivotY = static_cast<float> (capImage.getHeight() / 2);
+    const auto half = static_cast<float> (side / 2);
     const auto transform =
-        juce::AffineTransform::rotation (angle, pivotX, pivotY).translated (centreX - radius, centreY - radius);
-
-    g.drawImageTransformed (capImage, transform, false);
+        juce::AffineTransform::scale (static_cast<float> (side) / static_cast<float> (cap.getWidth()),
+                                      static_cast<float> (side) / static_cast<float> (cap.getHeight()))
+            .rotated (angle, half, half)
+            .translated (centreX - radius, centreY - radius);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImageTransformed (cap, transform, false);
 }
 
 BigKnobLookAndFeel::BigKnobLookAndFeel()

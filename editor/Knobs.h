@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KnobCapLevels.h"
 #include "PluginProcessor.h"
 
 #include <array>
@@ -17,11 +18,10 @@ protected:
     KnobCapLookAndFeel (const void* imageData, int imageSize);
 
 private:
-    // The full-size artwork, and the cap resampled once to the side it last covered in
-    // physical pixels: the knobs of one look share it, and a steady display scale never
-    // resamples again.
-    juce::Image knobImage;
-    juce::Image capImage;
+    // The artwork and its halvings, shared by the knobs of one look. Each knob keeps its painting
+    // in an image (ClippedPaintCache), so a cap is resampled only when its knob turns or the
+    // display's scale changes.
+    KnobCapLevels capLevels;
 };
 
 class BigKnobLookAndFeel : public KnobCapLookAndFeel

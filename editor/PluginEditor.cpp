@@ -118,6 +118,7 @@ PluginAudioProcessorEditor::PluginAudioProcessorEditor (PluginAudioProcessor& p,
     setZoomPercentage (EditorZoom::readZoom (settingsFile));
     addMouseListener (this, true);
 
+    sizeAtLastTick = getLocalBounds();
     startTimer (16);
 }
 
@@ -164,6 +165,12 @@ void PluginAudioProcessorEditor::resized()
 void PluginAudioProcessorEditor::timerCallback()
 {
     audioProcessor.reportPendingLatency();
+
+    if (getLocalBounds() != sizeAtLastTick)
+    {
+        sizeAtLastTick = getLocalBounds();
+        repaint();
+    }
 
     const auto powered = power.load() != 0.0f;
 

@@ -88,6 +88,10 @@ private:
     std::optional<bool> shownPowered;
     float shownTubeFrequency = std::numeric_limits<float>::quiet_NaN();
     float shownSolidFrequency = std::numeric_limits<float>::quiet_NaN();
+    // The window's size at the last tick: a tick that finds it changed paints the whole window
+    // again. An LV2 host grows the plug-in's window around it after the resize it asked for, and
+    // while the lamps repaint, the newly shown part was otherwise left black.
+    juce::Rectangle<int> sizeAtLastTick;
 
     std::shared_ptr<velmora::BarDesktop> desktop;
     juce::File settingsFile;

@@ -29,14 +29,17 @@ struct ButtonRow
     Ink ink;
 };
 
+// Each picture has the pixels of the area its button shows it in, in the bar's full-size
+// pixels: the button keeps the picture's proportions, so at 100 % it is drawn at exactly half its
+// size and at 200 % pixel for pixel.
 const ButtonRow buttonTable[]{
-    { "power", { 20, 28, 46, 46 }, 22, 22, Ink::grey },      { "site", { 102, 28, 46, 46 }, 41, 41, Ink::grey },
-    { "info", { 158, 25, 45, 45 }, 16, 41, Ink::grey },      { "manuals", { 210, 25, 56, 56 }, 51, 41, Ink::grey },
-    { "load", { 620, 26, 44, 44 }, 40, 41, Ink::black },     { "menu", { 710, 26, 44, 44 }, 40, 41, Ink::black },
-    { "previous", { 795, 29, 40, 40 }, 26, 41, Ink::black }, { "next", { 1490, 29, 40, 40 }, 26, 41, Ink::black },
-    { "save", { 1578, 29, 40, 40 }, 41, 41, Ink::black },    { "delete", { 1667, 26, 44, 44 }, 32, 41, Ink::black },
-    { "slotA", { 1755, 32, 35, 35 }, 34, 33, Ink::black },   { "copy", { 1810, 30, 35, 35 }, 35, 33, Ink::black },
-    { "slotB", { 1865, 32, 35, 35 }, 24, 33, Ink::black },
+    { "power", { 20, 28, 46, 46 }, 46, 46, Ink::grey },      { "site", { 102, 28, 46, 46 }, 46, 46, Ink::grey },
+    { "info", { 158, 25, 45, 45 }, 18, 45, Ink::grey },      { "manuals", { 210, 25, 56, 56 }, 56, 45, Ink::grey },
+    { "load", { 620, 26, 44, 44 }, 43, 44, Ink::black },     { "menu", { 710, 26, 44, 44 }, 43, 44, Ink::black },
+    { "previous", { 795, 29, 40, 40 }, 25, 40, Ink::black }, { "next", { 1490, 29, 40, 40 }, 25, 40, Ink::black },
+    { "save", { 1578, 29, 40, 40 }, 40, 40, Ink::black },    { "delete", { 1667, 26, 44, 44 }, 34, 44, Ink::black },
+    { "slotA", { 1755, 32, 35, 35 }, 35, 34, Ink::black },   { "copy", { 1810, 30, 35, 35 }, 35, 33, Ink::black },
+    { "slotB", { 1865, 32, 35, 35 }, 25, 35, Ink::black },
 };
 
 const PresetBarLayout::ButtonRow* layoutRow (const char* name)

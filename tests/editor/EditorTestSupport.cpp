@@ -4,11 +4,12 @@
 
 namespace editor_testing
 {
-std::vector<RecordingRenderer::DrawnImage> imagesDrawnBy (juce::Component& component)
+std::vector<RecordingRenderer::DrawnImage> imagesDrawnBy (juce::Component& component, float physicalScale)
 {
-    juce::Image target (juce::Image::ARGB, juce::jmax (1, component.getWidth()), juce::jmax (1, component.getHeight()),
-                        true);
+    const auto size = (component.getLocalBounds().toFloat() * physicalScale).getSmallestIntegerContainer();
+    juce::Image target (juce::Image::ARGB, juce::jmax (1, size.getWidth()), juce::jmax (1, size.getHeight()), true);
     RecordingRenderer renderer (target);
+    renderer.addTransform (juce::AffineTransform::scale (physicalScale));
     juce::Graphics g (renderer);
     component.paint (g);
     return renderer.drawn;

@@ -19,6 +19,7 @@ public:
     {
         juce::Image image;
         juce::AffineTransform transform;
+        juce::Graphics::ResamplingQuality quality;
     };
 
     explicit RecordingRenderer (const juce::Image& target)
@@ -26,17 +27,29 @@ public:
     {
     }
 
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality newQuality) override
+    {
+        quality = newQuality;
+        juce::LowLevelGraphicsSoftwareRenderer::setInterpolationQuality (newQuality);
+    }
+
     void drawImage (const juce::Image& image, const juce::AffineTransform& transform) override
     {
-        drawn.push_back ({ image, transform });
+        drawn.push_back ({ image, transform, quality });
         juce::LowLevelGraphicsSoftwareRenderer::drawImage (image, transform);
     }
 
     std::vector<DrawnImage> drawn;
+
+private:
+    // JUCE's default for a new context. Saved and restored states are not followed: enough for
+    // one component's paint, which sets the quality it needs before drawing.
+    juce::Graphics::ResamplingQuality quality = juce::Graphics::mediumResamplingQuality;
 };
 
-// Paints one component (not its children) and returns the images that its paint drew.
-std::vector<RecordingRenderer::DrawnImage> imagesDrawnBy (juce::Component& component);
+// Paints one component (not its children) and returns the images that its paint drew, in the
+// component's coordinates; `physicalScale` is the display's scale that the paint sees.
+std::vector<RecordingRenderer::DrawnImage> imagesDrawnBy (juce::Component& component, float physicalScale = 1.0f);
 
 // The component with this ID anywhere below `root`, or nullptr.
 juce::Component* findById (juce::Component& root, const juce::String& id);

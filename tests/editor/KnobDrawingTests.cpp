@@ -20,12 +20,12 @@ protected:
 
     juce::Slider& knob (int index) { return dynamic_cast<juce::Slider&> (*knobs.getChildComponent (index)); }
 
-    // The one cap a knob draws when its parameter holds this value.
-    editor_testing::RecordingRenderer::DrawnImage capDrawnAt (int index, float plainValue)
+    // The one cap a knob draws when its parameter holds this value, at this display scale.
+    editor_testing::RecordingRenderer::DrawnImage capDrawnAt (int index, float plainValue, float physicalScale = 1.0f)
     {
         testing_support::setParameter (*processor, PanelLayout::knobRows[static_cast<size_t> (index)].parameterId,
                                        plainValue);
-        const auto drawn = imagesDrawnBy (knob (index));
+        const auto drawn = imagesDrawnBy (knob (index), physicalScale);
 
         if (drawn.size() != 1)
             throw std::runtime_error ("expected one cap, drew " + std::to_string (drawn.size()) + " images");
@@ -55,17 +55,21 @@ class CapSizeAndPosition : public KnobDrawing, public ::testing::TestWithParam<C
 {
 };
 
-TEST_P (CapSizeAndPosition, AtTheMinimumIsTheUnturnedBitmapRescaledToTheKnob)
+TEST_P (CapSizeAndPosition, AtTheMinimumIsTheUnturnedBitmapScaledOntoTheKnob)
 {
     const auto& row = GetParam();
     const auto minimum = static_cast<float> (knob (row.knobIndex).getMinimum());
     const auto cap = capDrawnAt (row.knobIndex, minimum);
+    const auto& t = cap.transform;
 
-    EXPECT_EQ (cap.image.getWidth(), row.side);
-    EXPECT_EQ (cap.image.getHeight(), row.side);
-    EXPECT_TRUE (cap.transform.isOnlyTranslation());
-    EXPECT_FLOAT_EQ (cap.transform.getTranslationX(), row.left);
-    EXPECT_FLOAT_EQ (cap.transform.getTranslationY(), row.top);
+    EXPECT_FLOAT_EQ (t.mat01, 0.0f);
+    EXPECT_FLOAT_EQ (t.mat10, 0.0f);
+    const auto topLeft = juce::Point<float>().transformedBy (t);
+    const auto bottomRight = cap.image.getBounds().getBottomRight().toFloat().transformedBy (t);
+    EXPECT_NEAR (topLeft.x, row.left, 1.0e-4f);
+    EXPECT_NEAR (topLeft.y, row.top, 1.0e-4f);
+    EXPECT_NEAR (bottomRight.x, row.left + static_cast<float> (row.side), 1.0e-4f);
+    EXPECT_NEAR (bottomRight.y, row.top + static_cast<float> (row.side), 1.0e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P (KnobSizes, CapSizeAndPosition, ::testing::ValuesIn (capRows),
@@ -112,41 +116,52 @@ TEST_P (CapRotation, TurnsClockwiseAboutTheCapCentreWhateverTheSliderRotaryAngle
 INSTANTIATE_TEST_SUITE_P (Positions, CapRotation, ::testing::ValuesIn (rotationRows),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-struct SharedLookRow
+struct ArtworkRow
 {
     const char* name;
     int firstKnob;
     int secondKnob;
+    int side; // of the cap on the panel at 100 %
     const void* imageData;
     int imageSize;
 };
 
-const SharedLookRow sharedLookRows[]{
-    { "Medium", 0, 11, QuendrelAssets::knob_small_png, QuendrelAssets::knob_small_pngSize },
-    { "Small", 1, 10, QuendrelAssets::knob_small_png, QuendrelAssets::knob_small_pngSize },
-    { "Big", 2, 9, QuendrelAssets::knob_big_png, QuendrelAssets::knob_big_pngSize },
+const ArtworkRow artworkRows[]{
+    { "Medium", 0, 11, 46, QuendrelAssets::knob_small_png, QuendrelAssets::knob_small_pngSize },
+    { "Small", 1, 10, 40, QuendrelAssets::knob_small_png, QuendrelAssets::knob_small_pngSize },
+    { "Big", 2, 9, 66, QuendrelAssets::knob_big_png, QuendrelAssets::knob_big_pngSize },
 };
 
-class CapResampling : public KnobDrawing, public ::testing::TestWithParam<SharedLookRow>
+class CapArtwork : public KnobDrawing, public ::testing::TestWithParam<ArtworkRow>
 {
 };
 
-TEST_P (CapResampling, HappensOnceForAllKnobsOfOneLook)
+// At every display scale from the window at 75 % to far beyond a zoom of 200 % on a display of
+// twice the density: one bitmap, at least as large as the cap on the screen as long as the
+// artwork is (never a copy at the knob's size enlarged, which left the pointer and the rim
+// jagged), resampled at the renderer's best, and the same one for both knobs of a look.
+TEST_P (CapArtwork, IsNeverEnlargedAndIsSharedByTheKnobsOfOneLook)
 {
     const auto& row = GetParam();
-    const auto first = imagesDrawnBy (knob (row.firstKnob));
-    const auto second = imagesDrawnBy (knob (row.secondKnob));
-    const auto firstAgain = imagesDrawnBy (knob (row.firstKnob));
-    ASSERT_EQ (first.size(), 1u);
-    ASSERT_EQ (second.size(), 1u);
-    ASSERT_EQ (firstAgain.size(), 1u);
+    const auto artwork = editor_testing::cachedImage (row.imageData, row.imageSize);
+    ASSERT_TRUE (artwork.isValid());
 
-    const auto* resampled = first.front().image.getPixelData();
-    EXPECT_NE (resampled, editor_testing::cachedImage (row.imageData, row.imageSize).getPixelData());
-    EXPECT_EQ (second.front().image.getPixelData(), resampled);
-    EXPECT_EQ (firstAgain.front().image.getPixelData(), resampled);
+    for (auto scale : { 0.75f, 1.0f, 1.25f, 1.5f, 1.75f, 2.0f, 3.0f, 8.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto first = capDrawnAt (row.firstKnob, static_cast<float> (knob (row.firstKnob).getMinimum()), scale);
+        const auto second = capDrawnAt (row.secondKnob, static_cast<float> (knob (row.secondKnob).getMinimum()), scale);
+        const auto onScreen = static_cast<float> (row.side) * scale;
+
+        EXPECT_GE (static_cast<float> (first.image.getWidth()),
+                   juce::jmin (onScreen, static_cast<float> (artwork.getWidth())));
+        EXPECT_GE (static_cast<float> (first.image.getHeight()),
+                   juce::jmin (onScreen, static_cast<float> (artwork.getHeight())));
+        EXPECT_EQ (first.quality, juce::Graphics::highResamplingQuality);
+        EXPECT_EQ (second.image.getPixelData(), first.image.getPixelData());
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (Looks, CapResampling, ::testing::ValuesIn (sharedLookRows),
+INSTANTIATE_TEST_SUITE_P (Looks, CapArtwork, ::testing::ValuesIn (artworkRows),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

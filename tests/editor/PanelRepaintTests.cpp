@@ -187,6 +187,25 @@ TEST_P (SteadyPanel, RepaintsNothing)
 INSTANTIATE_TEST_SUITE_P (States, SteadyPanel, ::testing::ValuesIn (steadyRows),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
+// A host may grow the window around the editor only after the resize that the editor asked
+// for, so the part it newly shows is painted again whole at the next tick, and after that the
+// window is left alone again.
+TEST_F (PanelRepaints, AResizedWindowIsPaintedWholeAtTheNextTickOnly)
+{
+    for (auto percentage : { 150, 100 })
+    {
+        SCOPED_TRACE (percentage);
+        dynamic_cast<PluginAudioProcessorEditor&> (*editor).setZoomPercentage (percentage);
+        window.setSize (editor->getWidth(), editor->getHeight());
+        recorder->areas.clear();
+
+        const auto areas = tick();
+        EXPECT_TRUE (std::any_of (areas.begin(), areas.end(),
+                                  [this] (const Area& area) { return area.contains (editor->getBounds()); }));
+        EXPECT_TRUE (tick().empty());
+    }
+}
+
 // The eyes show through the mascot's translucent eye openings only; the rest of their rectangle
 // lies under opaque pixels that no colour of theirs changes.
 TEST_F (PanelRepaints, ANewEyesColourRepaintsOnlyWhatTheMascotLetsThrough)

@@ -27,6 +27,11 @@ inline const juce::AffineTransform soloDesignToImage = juce::AffineTransform::sc
     static_cast<float> (soloImage.width) / 82.0f, static_cast<float> (soloImage.height) / 53.0f);
 inline constexpr float ledDesignScale = static_cast<float> (ledImage.height) / 34.0f;
 
+// The knob caps are eight times their size on the panel at 100 %: the editor turns them through
+// a bilinear resampler, which keeps an edge within about a pixel only from four or more pixels
+// of artwork per pixel on the screen, and a window at twice its size needs four.
+inline constexpr float knobCapArtScale = 8.0f;
+
 // Parts of the small pictures that the background has to frame, in the images' pixels.
 inline const juce::Rectangle<float> soloKeyDesignArea{ 12.5f, 12.0f, 57.0f, 29.0f };
 inline const juce::Rectangle<float> soloKeyArea = soloKeyDesignArea.transformedBy (soloDesignToImage);

@@ -1,6 +1,7 @@
 #include "ArtSupport.h"
 #include "Artwork.h"
 #include "DialScale.h"
+#include "KnobCapLevels.h"
 
 #include <iostream>
 
@@ -148,17 +149,19 @@ juce::Image composePanel (const std::map<juce::String, juce::Image>& art, const 
     for (auto meter : PanelLayout::childrenOfKind (PanelLayout::Kind::lamp))
         drawPicture (g, art.at (lamps[lamp++ % 3]), meter);
 
+    KnobCapLevels bigCaps (art.at ("knob_big.png")), smallCaps (art.at ("knob_small.png"));
     for (const auto& row : PanelLayout::knobRows)
     {
         const auto knob = DialScale::placeOnPanel (row.placement);
-        const auto& source = art.at (row.size == PanelLayout::KnobSize::big ? "knob_big.png" : "knob_small.png");
         const auto r = DialScale::capRadius (knob);
-        const auto cap = source.rescaled (r * 2, r * 2, juce::Graphics::highResamplingQuality);
+        const auto side = static_cast<float> (r * 2);
+        const auto& cap = (row.size == PanelLayout::KnobSize::big ? bigCaps : smallCaps).levelFor (side);
         const auto centre = DialScale::dialCentre (knob);
         const auto angle = controls.knobPosition * PanelLayout::knobSweepRadians;
         g.drawImageTransformed (cap,
-                                juce::AffineTransform::rotation (angle, static_cast<float> (cap.getWidth() / 2),
-                                                                 static_cast<float> (cap.getHeight() / 2))
+                                juce::AffineTransform::scale (side / static_cast<float> (cap.getWidth()),
+                                                              side / static_cast<float> (cap.getHeight()))
+                                    .rotated (angle, static_cast<float> (r), static_cast<float> (r))
                                     .translated (centre.x - static_cast<float> (r), centre.y - static_cast<float> (r)));
     }
 

@@ -3,9 +3,10 @@
 
 #include <cmath>
 
-// The preset bar's button pictures. The bar shows them at about half their pixel size, so
-// every stroke is at least four pixels wide and every gap two: a line or a gap of one pixel on
-// screen survives the halving.
+// The preset bar's button pictures, each the size of the area its button shows it in (the
+// image table's rows): the bar shows them at exactly half their pixel size at 100 % and pixel
+// for pixel at 200 %. Every stroke is at least four pixels wide and every gap two, so that a
+// line or a gap of one pixel on screen survives the halving.
 namespace Artwork
 {
 namespace

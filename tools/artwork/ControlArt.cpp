@@ -8,10 +8,10 @@ namespace Artwork
 {
 namespace
 {
-float ringNoise (float radius, float pixelsPerUnit)
+float ringNoise (float radius, float bandsPerUnit)
 {
     // Turning marks: fine concentric rings whose depth wanders from ring to ring.
-    const auto jitter = hashNoise (static_cast<int> (radius * pixelsPerUnit * 2.5f), 0, 97);
+    const auto jitter = hashNoise (static_cast<int> (radius * bandsPerUnit), 0, 97);
     return 0.05f * jitter + 0.02f * std::sin (radius * 173.0f + 1.3f) + 0.015f * std::sin (radius * 61.0f + 0.4f);
 }
 
@@ -23,19 +23,23 @@ float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point
 }
 } // namespace
 
-// A black knurled skirt with a turned aluminium top and a painted pointer. The shading is the
-// same all round, since the editor turns the bitmap: a highlight baked in on one side would
-// travel with the pointer.
+// A black knurled skirt with a turned aluminium top, a painted pointer and a machined rim. The
+// shading is the same all round, since the editor turns the bitmap: a highlight baked in on one
+// side would travel with the pointer. The pointer and the rim end in hard edges, which the
+// supersampling alone smooths: drawn from a bitmap that many times the cap's size, they stay
+// within about a pixel on the screen.
 juce::Image paintKnobCap (int width, int height)
 {
     const auto cx = static_cast<float> (width) * 0.5f, cy = static_cast<float> (height) * 0.5f;
     // Elliptical by the bitmap's own proportions, so that the square rescale makes it round.
     const auto rx = cx - 1.0f, ry = cy - 1.0f;
-    const auto knurls = width > 120 ? 64.0f : 44.0f;
+    const auto knurls = width == bigKnobImage.width ? 64.0f : 44.0f;
+    // The turning marks' depth changes every 0.4 pixels of the cap at twice its size on the panel.
+    const auto ringBands = 2.5f * rx * 2.0f / knobCapArtScale;
     const auto pointer =
         juce::Point<float> (std::sin (DialScale::pointerAngle (0.0f)), -std::cos (DialScale::pointerAngle (0.0f)));
 
-    constexpr float faceEdge = 0.64f, bevelEdge = 0.70f;
+    constexpr float faceEdge = 0.64f, bevelEdge = 0.70f, rimEdge = 0.965f;
 
     return shadePixels (width, height, 4,
                         [=] (float px, float py)
@@ -50,8 +54,8 @@ juce::Image paintKnobCap (int width, int height)
 
                             if (r < faceEdge)
                             {
-                                auto v =
-                                    0.45f + 0.12f * std::exp (-std::pow ((r - 0.3f) / 0.22f, 2.0f)) + ringNoise (r, rx);
+                                auto v = 0.45f + 0.12f * std::exp (-std::pow ((r - 0.3f) / 0.22f, 2.0f)) +
+                                         ringNoise (r, ringBands);
                                 v -= 0.12f * (1.0f - smoothStep (0.0f, 0.05f, r));
                                 v *= 1.0f - 0.25f * smoothStep (faceEdge - 0.06f, faceEdge, r);
                                 colour = { v * 0.98f, v, v * 1.03f, 1.0f };
@@ -69,7 +73,9 @@ juce::Image paintKnobCap (int width, int height)
                                          0.07f * std::exp (-std::pow ((t - 0.9f) / 0.05f, 2.0f));
                                 const auto grip = smoothStep (0.15f, 0.3f, t) * (1.0f - smoothStep (0.88f, 0.97f, t));
                                 v += grip * 0.045f * std::cos (knurls * phi);
-                                v *= 1.0f - 0.55f * smoothStep (0.8f, 1.0f, t);
+                                v *= 1.0f - 0.45f * smoothStep (0.8f, 0.95f, t);
+                                if (r > rimEdge)
+                                    v = 0.34f;
                                 colour = { v * 1.02f, v, v * 0.98f, 1.0f };
                             }
 
@@ -80,10 +86,7 @@ juce::Image paintKnobCap (int width, int height)
                             const auto distance = distanceToSegment (p, pointer * 0.17f, pointer * 0.985f);
                             const auto halfWidth = 0.036f;
                             if (distance < halfWidth)
-                            {
-                                const auto edge = 1.0f - smoothStep (halfWidth - 0.012f, halfWidth, distance);
-                                colour = mix (colour, Rgba{ 0.96f, 0.94f, 0.88f, 1.0f }, edge);
-                            }
+                                colour = Rgba{ 0.96f, 0.94f, 0.88f, 1.0f };
                             else if (distance < halfWidth + 0.02f && r < faceEdge)
                             {
                                 colour = scaled (colour, 0.55f);

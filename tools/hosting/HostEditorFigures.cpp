@@ -7,7 +7,7 @@
 //    own, so it counts what reached the screen whichever copy of JUCE drew it).
 //
 // Usage: xvfb-run -a tools/isolated-run.sh build/tools/quendrel_host_editor_figures
-//            [seconds per phase, default 10] [path to Quendrel.vst3] [--no-editor] [--capture <folder>]
+//            [seconds per phase, default 10] [path to Quendrel.vst3 or .lv2] [--no-editor] [--capture <folder>]
 //            [--zoom <percent>] [--host-scale <factor>]
 // --no-editor shows an empty window of the editor's size instead: what the host itself costs.
 // --capture writes the plug-in's window as the X server shows it at the end of the silent and
@@ -395,8 +395,10 @@ public:
 
     bool start()
     {
-        loader =
-            std::make_unique<hosting::PluginLoader> (hosting::Format::vst3, juce::File (bundlePath), juce::String());
+        loader = juce::File (bundlePath).hasFileExtension ("lv2")
+                     ? std::make_unique<hosting::PluginLoader> (hosting::Format::lv2, juce::File (bundlePath))
+                     : std::make_unique<hosting::PluginLoader> (hosting::Format::vst3, juce::File (bundlePath),
+                                                                juce::String());
         plugin = loader->load (sampleRate, blockSize);
 
         if (plugin == nullptr)
