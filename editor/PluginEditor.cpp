@@ -163,8 +163,6 @@ void PluginAudioProcessorEditor::resized()
 // nothing, so a steady panel repaints nothing.
 void PluginAudioProcessorEditor::timerCallback()
 {
-    audioProcessor.reportPendingLatency();
-
     const auto powered = power.load() != 0.0f;
 
     if (shownPowered != powered)

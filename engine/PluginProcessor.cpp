@@ -6,6 +6,9 @@ namespace
 {
 bool processorHasAvx2() noexcept;
 
+// How soon the host hears of a change of quality made off the message thread.
+constexpr int latencyPollMilliseconds = 50;
+
 std::atomic<float>& parameterValue (juce::AudioProcessorValueTreeState& apvts, const char* id)
 {
     auto* value = apvts.getRawParameterValue (id);
@@ -90,6 +93,11 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     oversampled.prepare (44100.0);
     highQualityLatency.store (oversampled.getLatencySamples(), std::memory_order_relaxed);
     apvts.addParameterListener (ParamIDs::quality, &latencyReporter);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    latencyReporter.startTimer (latencyPollMilliseconds);
     menu = std::make_unique<velmora::Menu> (*this);
 
     // Both comparison slots start with the settings from before the default preset.
@@ -103,6 +111,7 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
+    latencyReporter.stopTimer();
     apvts.removeParameterListener (ParamIDs::quality, &latencyReporter);
 }
 
@@ -117,18 +126,24 @@ void PluginAudioProcessor::reportLatency()
     setLatencySamples (highQualityChosen() ? getHighQualityLatency() : 0);
 }
 
-void PluginAudioProcessor::qualityChanged()
+void PluginAudioProcessor::reportPendingLatency()
 {
-    if (std::this_thread::get_id() == audioThread.load (std::memory_order_relaxed))
-        latencyPending.store (true);
-    else
+    if (latencyPending.load())
         reportLatency();
 }
 
-void PluginAudioProcessor::reportPendingLatency()
+void PluginAudioProcessor::qualityChanged() noexcept
 {
-    if (latencyPending.load() && std::this_thread::get_id() != audioThread.load (std::memory_order_relaxed))
-        reportLatency();
+    latencyPending.store (true);
+
+    if (juce::Thread::getCurrentThreadId() == messageThread.load (std::memory_order_relaxed))
+        reportPendingLatency();
+}
+
+void PluginAudioProcessor::LatencyReporter::timerCallback()
+{
+    processor.messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    processor.reportPendingLatency();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginAudioProcessor::parameterLayout()
@@ -182,6 +197,8 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     dryDelay.clear();
     dryDelayWrite = 0;
     dryDelayFed = false;
+    // The host reads the latency once it has prepared the processor, from the thread that
+    // prepares it, which is never the one processing.
     reportLatency();
 
     for (auto& level : levels)
@@ -224,7 +241,6 @@ void PluginAudioProcessor::delayDryInput (juce::AudioBuffer<float>& buffer, bool
 void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     for (auto channel = getTotalNumInputChannels();
          channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
@@ -401,7 +417,6 @@ bool processorHasAvx2() noexcept
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -561,8 +576,6 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    reportPendingLatency();
-
     // A copy taken under the container's lock: its timer and a restore on another thread may
     // change the live tree while it is being written.
     const auto state = apvts.copyState();

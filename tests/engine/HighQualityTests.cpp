@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -157,17 +158,114 @@ TEST_P (HighQualityAtRate, LatencyIsTheDelayOfTheChainAndOfTheDryPaths)
                 ASSERT_EQ (output.getSample (c, i), i < latency ? 0.0f : input.getSample (c, i - latency))
                     << (bypassed ? "bypassed" : "power off") << ", sample " << i;
     }
-
-    // A change made on the thread that processes (a host applying it with a block) is reported
-    // from the next call off that thread, since reporting may lock and allocate.
-    setParameter (*processor, ParamIDs::power, 1.0f);
-    setParameter (*processor, ParamIDs::quality, standardQuality);
-    EXPECT_EQ (processor->getLatencySamples(), latency);
-    std::thread ([&] { processor->reportPendingLatency(); }).join();
-    EXPECT_EQ (processor->getLatencySamples(), 0);
-    std::thread ([&] { setParameter (*processor, ParamIDs::quality, highQuality); }).join();
-    EXPECT_EQ (processor->getLatencySamples(), latency);
 }
+
+namespace
+{
+// Every latency the processor announces to its host, and whether any announcement came off the
+// message thread, where a host may not be told (announcing locks and allocates).
+struct LatencyAnnouncements : juce::AudioProcessorListener
+{
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged && !juce::MessageManager::existsAndIsCurrentThread())
+            offMessageThread = true;
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    std::atomic<bool> offMessageThread{ false };
+};
+
+// Runs the message loop until the processor reports `expected`, for at most two seconds.
+bool reportsLatency (juce::AudioProcessor& processor, int expected)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+
+    while (processor.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+
+    return processor.getLatencySamples() == expected;
+}
+
+enum class ChangeArrives
+{
+    onTheMessageThread,
+    onAnotherHostThread,
+    withABlockOnTheAudioThread
+};
+
+std::string nameOfThread (const ::testing::TestParamInfo<ChangeArrives>& info)
+{
+    switch (info.param)
+    {
+    case ChangeArrives::onTheMessageThread:
+        return "MessageThread";
+    case ChangeArrives::onAnotherHostThread:
+        return "AnotherHostThread";
+    case ChangeArrives::withABlockOnTheAudioThread:
+        return "AudioThread";
+    }
+
+    return {};
+}
+} // namespace
+
+class HighQualityLatencyReport : public ::testing::TestWithParam<ChangeArrives>
+{
+};
+
+// Wherever a change of quality arrives, the host hears the new latency, with no editor open, and
+// hears it on the message thread.
+TEST_P (HighQualityLatencyReport, ReachesTheHostOnTheMessageThread)
+{
+    TestProcessor processor;
+    processor->prepareToPlay (48000.0, 512);
+    LatencyAnnouncements announcements;
+    processor->addListener (&announcements);
+
+    const auto change = [&] (float quality)
+    {
+        const auto set = [&] { setParameter (*processor, ParamIDs::quality, quality); };
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+
+        switch (GetParam())
+        {
+        case ChangeArrives::onTheMessageThread:
+            set();
+            break;
+        case ChangeArrives::onAnotherHostThread:
+            std::thread (set).join();
+            break;
+        case ChangeArrives::withABlockOnTheAudioThread:
+            std::thread (
+                [&]
+                {
+                    processor->processBlock (block, midi);
+                    set();
+                    processor->processBlock (block, midi);
+                })
+                .join();
+            break;
+        }
+    };
+
+    change (highQuality);
+    EXPECT_TRUE (reportsLatency (*processor, processor->getHighQualityLatency()));
+    change (standardQuality);
+    EXPECT_TRUE (reportsLatency (*processor, 0));
+    EXPECT_FALSE (announcements.offMessageThread);
+    processor->removeListener (&announcements);
+}
+
+INSTANTIATE_TEST_SUITE_P (Threads, HighQualityLatencyReport,
+                          ::testing::Values (ChangeArrives::onTheMessageThread, ChangeArrives::onAnotherHostThread,
+                                             ChangeArrives::withABlockOnTheAudioThread),
+                          nameOfThread);
 
 // At a low level, where the curves are linear, High quality keeps the standard chain's response
 // up to 20 kHz (or the same fraction of a lower rate), with the bell filters at work.
