@@ -16,6 +16,13 @@ std::atomic<float>& parameterValue (juce::AudioProcessorValueTreeState& apvts, c
     return *value;
 }
 
+void zeroIfFlaggedClear (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
+}
+
 bool isOn (const std::atomic<float>& switchValue) noexcept
 {
     return switchValue.load (std::memory_order_relaxed) != 0.0f;
@@ -249,7 +256,10 @@ void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
     oversampledChainRan = false;
 
     if (highQualityChosen() && dryDelay.getNumSamples() > 0)
+    {
+        zeroIfFlaggedClear (buffer);
         delayDryInput (buffer, true);
+    }
     else
         dryDelayFed = false;
 }
@@ -430,6 +440,11 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto powerOn = isOn (power);
     const auto high = highQualityChosen() && dryDelay.getNumSamples() > 0;
 
+    // A buffer flagged clear holds silence; its memory is made to say so before the dry delay
+    // or the chain reads it.
+    if (high || powerOn)
+        zeroIfFlaggedClear (buffer);
+
     // High quality delays the signal; the dry input is kept delayed as much, so that POWER
     // and the host's bypass never move the audio in time.
     if (high)
@@ -473,11 +488,6 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const BlockGains gains{ BufferGain (Float4::lanes (tubeGain, tubeGain, solidGain, solidGain)),
                             Float4::lanes (1.0f - m, 1.0f - m, m, m), Float4::broadcast (fixedGain),
                             BufferGain (Float4::broadcast (master.load (std::memory_order_relaxed))) };
-
-    // A buffer flagged clear holds silence; its memory is made to say so before it is read.
-    if (buffer.hasBeenCleared())
-        for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
 
     Peaks peaks;
     const auto filteredChannels = juce::jmin (filters.getFilteredChannels(), numChannels);

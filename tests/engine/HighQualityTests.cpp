@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace testing_support;
 
@@ -266,6 +267,84 @@ INSTANTIATE_TEST_SUITE_P (Threads, HighQualityLatencyReport,
                           ::testing::Values (ChangeArrives::onTheMessageThread, ChangeArrives::onAnotherHostThread,
                                              ChangeArrives::withABlockOnTheAudioThread),
                           nameOfThread);
+
+namespace
+{
+enum class BlockMode
+{
+    powerOn,
+    powerOff,
+    bypassed
+};
+
+void playBlock (PluginAudioProcessor& processor, juce::AudioBuffer<float>& block, BlockMode mode)
+{
+    juce::MidiBuffer midi;
+    setParameter (processor, ParamIDs::power, mode == BlockMode::powerOff ? 0.0f : 1.0f);
+
+    if (mode == BlockMode::bypassed)
+        processor.processBlockBypassed (block, midi);
+    else
+        processor.processBlock (block, midi);
+}
+
+// A host's block flagged clear whose memory still holds an old signal.
+struct StaleClearedBlock
+{
+    explicit StaleClearedBlock (int numSamples)
+        : left (static_cast<size_t> (numSamples))
+        , right (static_cast<size_t> (numSamples))
+        , buffer (channels, 2, numSamples)
+    {
+        buffer.clear();
+        std::fill (left.begin(), left.end(), 0.75f);
+        std::fill (right.begin(), right.end(), -0.5f);
+    }
+
+    std::vector<float> left, right;
+    float* channels[2]{ left.data(), right.data() };
+    juce::AudioBuffer<float> buffer;
+};
+
+struct ClearedBlockCase
+{
+    BlockMode stale, next;
+};
+} // namespace
+
+class HighQualityClearedBlock : public ::testing::TestWithParam<ClearedBlockCase>
+{
+};
+
+// A block flagged clear is silence whatever its memory holds: neither it nor the block after it
+// (where the dry delay gives back its last samples) lets the old signal through.
+TEST_P (HighQualityClearedBlock, IsSilenceInTheDryDelay)
+{
+    const auto c = GetParam();
+    TestProcessor processor;
+    setParameter (*processor, ParamIDs::quality, highQuality);
+    processor->prepareToPlay (48000.0, 512);
+
+    StaleClearedBlock stale (512);
+    playBlock (*processor, stale.buffer, c.stale);
+    juce::AudioBuffer<float> next (2, 512);
+    next.clear();
+    playBlock (*processor, next, c.next);
+
+    for (const auto* block : { &stale.buffer, &next })
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (block->getReadPointer (channel), 512);
+            EXPECT_EQ (juce::jmax (-range.getStart(), range.getEnd()), 0.0f)
+                << (block == &next ? "next block" : "stale block") << ", channel " << channel;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, HighQualityClearedBlock,
+                          ::testing::Values (ClearedBlockCase{ BlockMode::powerOff, BlockMode::powerOff },
+                                             ClearedBlockCase{ BlockMode::bypassed, BlockMode::bypassed },
+                                             ClearedBlockCase{ BlockMode::powerOn, BlockMode::powerOff },
+                                             ClearedBlockCase{ BlockMode::powerOn, BlockMode::bypassed }));
 
 // At a low level, where the curves are linear, High quality keeps the standard chain's response
 // up to 20 kHz (or the same fraction of a lower rate), with the bell filters at work.
