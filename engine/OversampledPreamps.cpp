@@ -272,26 +272,12 @@ void OversampledPreamps::prepare (double sampleRate)
 
     lastStep.design (hostRate);
 
-    // The phase slope at 1 kHz, summed stage by stage so that no phase wraps.
-    const auto phaseAt = [this] (double frequency)
-    {
-        auto phase = std::arg (lastStep.response (frequency / (2.0 * hostRate)));
-
-        for (int stage = 0; stage < numStages; ++stage)
-        {
-            const auto rate = hostRate * static_cast<double> (2 << stage);
-            phase += std::arg (upStages[static_cast<size_t> (stage)].response (frequency / rate));
-
-            if (stage > 0)
-                phase += std::arg (downStages[static_cast<size_t> (stage)].response (frequency / rate));
-        }
-
-        return phase;
-    };
-
+    // The phase slope at 1 kHz, taken as the phase of the ratio of two nearby responses: a
+    // difference of two phases, each wrapped to (-pi, pi], jumps by a whole turn wherever the
+    // phase crosses pi between them, at some host rate or other.
     constexpr double probe = 1000.0, step = 1.0;
-    delay = -(phaseAt (probe + step) - phaseAt (probe - step)) / (juce::MathConstants<double>::twoPi * 2.0 * step) *
-            hostRate;
+    const auto turn = std::arg (linearResponse (probe + step) / linearResponse (probe - step));
+    delay = -turn / (juce::MathConstants<double>::twoPi * 2.0 * step) * hostRate;
     latency = juce::roundToInt (delay);
     fadeLength = juce::jmax (1, juce::roundToInt (0.01 * hostRate));
     reset();

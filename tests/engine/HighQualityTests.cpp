@@ -161,6 +161,36 @@ TEST_P (HighQualityAtRate, LatencyIsTheDelayOfTheChainAndOfTheDryPaths)
     }
 }
 
+// The latency reported is the impulse's delay at every host rate the plug-in supports, the
+// common ones and every 250 Hz in between: the estimate must not slip by a turn of phase at
+// some rate.
+TEST (HighQuality, ReportedLatencyIsTheImpulsesDelayAtEveryRate)
+{
+    std::vector<double> rates{ 8000.0,  11025.0, 16000.0, 22050.0,  32000.0, 44100.0,
+                               48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    for (auto rate = 8000.0; rate <= 192000.0; rate += 250.0)
+        rates.push_back (rate);
+
+    TestProcessor processor;
+    setParameter (*processor, ParamIDs::quality, highQuality);
+
+    for (const auto rate : rates)
+    {
+        processor->prepareToPlay (rate, 512);
+        const auto latency = processor->getLatencySamples();
+        ASSERT_EQ (latency, processor->getHighQualityLatency()) << rate << " Hz";
+        ASSERT_GT (latency, 0) << rate << " Hz";
+
+        // After the fade-in from the host-rate curves that follows every start.
+        const auto impulseAt = juce::roundToInt (0.02 * rate);
+        juce::AudioBuffer<float> buffer (2, impulseAt + 256);
+        buffer.clear();
+        buffer.setSample (0, impulseAt, 0.01f);
+        play (*processor, buffer, 512);
+        ASSERT_NEAR (peakIndex (buffer, 0), impulseAt + latency, 1) << rate << " Hz";
+    }
+}
+
 namespace
 {
 // Every latency the processor announces to its host, and whether any announcement came off the
