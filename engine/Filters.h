@@ -18,6 +18,9 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
 
+    // The stages alone, for tests and the stage-by-stage benchmark: processBlock runs the fused
+    // chain (FusedChain.h) instead. FilterTests (AllocationFreeDesignIsBitIdenticalToTheAllocatingOne)
+    // and ChainEquivalenceTests hold both to JUCE's own filters run 16 samples at a time, bit for bit.
     void processTubeFilter (juce::AudioBuffer<float>& buffer);
     void processSolidFilter (juce::AudioBuffer<float>& buffer);
 

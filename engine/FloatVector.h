@@ -289,11 +289,12 @@ struct Float4
 #endif
 };
 
-// expf of four lanes. The SSE2 version evaluates the C library's own single-precision
-// algorithm (x / ln 2 split into k / 32 + r, 2^(k/32) from a table, 2^r from a cubic, all in
-// double precision and rounded once to float), so it agrees with std::exp nearly always bit
-// for bit; a library built with fused multiply-adds can round a result that lies a hair from
-// a rounding boundary the other way.
+// expf of four lanes (exp4) and, in code compiled for AVX2, of eight (exp8). The SSE2 and AVX2
+// versions evaluate the C library's own single-precision algorithm (x / ln 2 split into
+// k / 32 + r, 2^(k/32) from a table, 2^r from a cubic, all in double precision and rounded once
+// to float), the same operations in both, so they agree with std::exp nearly always bit for
+// bit; a library built with fused multiply-adds can round a result that lies a hair from a
+// rounding boundary the other way.
 namespace exp4Detail
 {
 // 2^(i/32) as the bits of a double, less i/32 in the exponent field.
@@ -338,6 +339,29 @@ inline __m128d expOfTwo (__m128d xd) noexcept
     return _mm_mul_pd (y, s);
 }
 #endif
+
+#if QUENDREL_AVX2_CHAIN
+// expOfTwo on four doubles at once, the table read with one gather.
+__attribute__ ((target ("avx2"))) inline __m128 expOfFour (__m256d xd) noexcept
+{
+    const auto z = _mm256_mul_pd (_mm256_set1_pd (invLn2Scaled), xd);
+    auto kd = _mm256_add_pd (z, _mm256_set1_pd (shift));
+    const auto ki = _mm256_castpd_si256 (kd);
+    kd = _mm256_sub_pd (kd, _mm256_set1_pd (shift));
+    const auto r = _mm256_sub_pd (z, kd);
+
+    const auto index = _mm256_and_si256 (ki, _mm256_set1_epi64x (31));
+    auto t = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (table), index, 8);
+    t = _mm256_add_epi64 (t, _mm256_slli_epi64 (ki, 52 - 5));
+    const auto s = _mm256_castsi256_pd (t);
+
+    const auto p = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c0), r), _mm256_set1_pd (c1));
+    const auto r2 = _mm256_mul_pd (r, r);
+    auto y = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c2), r), _mm256_set1_pd (1.0));
+    y = _mm256_add_pd (_mm256_mul_pd (p, r2), y);
+    return _mm256_cvtpd_ps (_mm256_mul_pd (y, s));
+}
+#endif
 } // namespace exp4Detail
 
 inline Float4 exp4 (Float4 x) noexcept
@@ -356,3 +380,16 @@ inline Float4 exp4 (Float4 x) noexcept
     return r;
 #endif
 }
+
+#if QUENDREL_AVX2_CHAIN
+// Only code compiled for AVX2, which runs only where the processor has it, may call this: the
+// exponential of eight lanes as two vectors of four doubles instead of four vectors of two.
+__attribute__ ((target ("avx2"))) inline __m256 exp8 (__m256 x) noexcept
+{
+    // The same clamp as exp4, operands in the order that keeps a NaN.
+    auto clamped = _mm256_max_ps (_mm256_set1_ps (exp4Detail::lowest), x);
+    clamped = _mm256_min_ps (_mm256_set1_ps (exp4Detail::highest), clamped);
+    return _mm256_set_m128 (exp4Detail::expOfFour (_mm256_cvtps_pd (_mm256_extractf128_ps (clamped, 1))),
+                            exp4Detail::expOfFour (_mm256_cvtps_pd (_mm256_castps256_ps128 (clamped))));
+}
+#endif

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "FusedChain.h"
 #include "StateBlob.h"
 
 namespace
@@ -278,70 +279,7 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 namespace
 {
-enum class Route
-{
-    blend,
-    tubeAlone,
-    solidAlone
-};
-
-// A gain applied the way AudioBuffer::applyGain applies it: 1 leaves the samples as they are
-// (x * 1 is x), 0 clears them to +0, anything else multiplies. Lanes may hold different gains.
-struct BufferGain
-{
-    explicit BufferGain (Float4 gains) noexcept
-        : factor (gains)
-        , keep (Float4::notEqual (gains, Float4::broadcast (0.0f)))
-    {
-    }
-
-    Float4 operator() (Float4 x) const noexcept { return Float4::bitAnd (x * factor, keep); }
-
-    Float4 factor, keep;
-};
-
-// Per-block gains. The path gain and the blend shares are laid out like a filter vector: tube
-// left and right, then solid-state left and right.
-struct BlockGains
-{
-    BufferGain pathOutput;
-    Float4 shares;
-    Float4 fixed;
-    BufferGain master;
-};
-
-// Running peaks, lane by lane: the path peaks in filter-vector lanes, the master peak in lanes
-// of interleaved left and right samples.
-struct Peaks
-{
-    Float4 in = Float4::broadcast (0.0f), out = in, master = in;
-
-    static void raise (Float4& peak, Float4 x) noexcept { peak = Float4::max (Float4::abs (x), peak); }
-
-    static float largest (Float4 peak) noexcept
-    {
-        return juce::jmax (peak.lane (0), peak.lane (1), peak.lane (2), peak.lane (3));
-    }
-    static float tube (Float4 peak) noexcept { return juce::jmax (peak.lane (0), peak.lane (1)); }
-    static float solid (Float4 peak) noexcept { return juce::jmax (peak.lane (2), peak.lane (3)); }
-};
-
-// One or two channels of the host's buffer, processed in place. A single channel runs as a
-// pair of itself: both lanes compute the same samples and only the first is kept.
-struct ChannelPair
-{
-    float* left;
-    float* right;
-    bool single;
-};
-
-// Four consecutive samples of a channel pair after both preamps, one vector per sample with
-// the four recursions' inputs (tube left, tube right, solid left, solid right).
-struct SaturatedSamples
-{
-    Float4 frames[4];
-    int count;
-};
+using namespace fusedChain;
 
 // The solid-state curve of a channel pair's four samples, with the SSE2 exponential.
 namespace baseline
@@ -356,8 +294,8 @@ inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& out
 } // namespace baseline
 
 #if QUENDREL_AVX2_CHAIN
-// The same loop compiled for AVX2, where the exponential of all eight samples runs as two
-// vectors of four doubles (the table read with one gather) instead of four vectors of two.
+// The same loop compiled for AVX2, where the exponential of all eight samples runs at once
+// (exp8) instead of as four vectors of two doubles.
 namespace avx2
 {
 #if defined(__clang__)
@@ -367,35 +305,9 @@ namespace avx2
 #pragma GCC target("avx2")
 #endif
 
-inline __m128 expOfFour (__m256d xd) noexcept
-{
-    using namespace exp4Detail;
-    const auto z = _mm256_mul_pd (_mm256_set1_pd (invLn2Scaled), xd);
-    auto kd = _mm256_add_pd (z, _mm256_set1_pd (shift));
-    const auto ki = _mm256_castpd_si256 (kd);
-    kd = _mm256_sub_pd (kd, _mm256_set1_pd (shift));
-    const auto r = _mm256_sub_pd (z, kd);
-
-    const auto index = _mm256_and_si256 (ki, _mm256_set1_epi64x (31));
-    auto t = _mm256_i64gather_epi64 (reinterpret_cast<const long long*> (table), index, 8);
-    t = _mm256_add_epi64 (t, _mm256_slli_epi64 (ki, 52 - 5));
-    const auto s = _mm256_castsi256_pd (t);
-
-    const auto p = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c0), r), _mm256_set1_pd (c1));
-    const auto r2 = _mm256_mul_pd (r, r);
-    auto y = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (c2), r), _mm256_set1_pd (1.0));
-    y = _mm256_add_pd (_mm256_mul_pd (p, r2), y);
-    return _mm256_cvtpd_ps (_mm256_mul_pd (y, s));
-}
-
 inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft, Float4& outRight) noexcept
 {
-    const auto x = _mm256_set_m128 ((negatedK * right).v, (negatedK * left).v);
-    // The same clamp as exp4, operands in the order that keeps a NaN.
-    auto clamped = _mm256_max_ps (_mm256_set1_ps (exp4Detail::lowest), x);
-    clamped = _mm256_min_ps (_mm256_set1_ps (exp4Detail::highest), clamped);
-    const auto e = _mm256_set_m128 (expOfFour (_mm256_cvtps_pd (_mm256_extractf128_ps (clamped, 1))),
-                                    expOfFour (_mm256_cvtps_pd (_mm256_castps256_ps128 (clamped))));
+    const auto e = exp8 (_mm256_set_m128 ((negatedK * right).v, (negatedK * left).v));
     const auto one = _mm256_set1_ps (1.0f);
     const auto q = _mm256_div_ps (one, _mm256_add_ps (e, one));
     const auto y = _mm256_sub_ps (_mm256_add_ps (q, q), one);

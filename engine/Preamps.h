@@ -11,6 +11,9 @@ class Preamps
 public:
     explicit Preamps (juce::AudioProcessorValueTreeState& apvts);
 
+    // The stages alone, for tests and the stage-by-stage benchmark: processBlock runs the fused
+    // chain (FusedChain.h) instead. PreampTests (OutputIsBitIdenticalToConvertingEverySample)
+    // and ChainEquivalenceTests hold both to the same per-sample curves, bit for bit.
     void tubePreamp (juce::AudioBuffer<float>& buffer);
     void solidPreamp (juce::AudioBuffer<float>& buffer);
 
