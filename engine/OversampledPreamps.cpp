@@ -278,12 +278,13 @@ void OversampledPreamps::prepare (double sampleRate)
     constexpr double probe = 1000.0, step = 1.0;
     const auto turn = std::arg (linearResponse (probe + step) / linearResponse (probe - step));
     delay = -turn / (juce::MathConstants<double>::twoPi * 2.0 * step) * hostRate;
-    latency = juce::roundToInt (delay);
+    latency = juce::jlimit (0, inputHistoryLength - 1, juce::roundToInt (delay));
     fadeLength = juce::jmax (1, juce::roundToInt (0.01 * hostRate));
+    forgetInput();
     reset();
 }
 
-void OversampledPreamps::reset() noexcept
+void OversampledPreamps::reset (bool fromDelayedInput) noexcept
 {
     for (auto& stage : upStages)
         stage.clear();
@@ -292,10 +293,44 @@ void OversampledPreamps::reset() noexcept
     lastStep.clear();
     fadePosition = 0;
     towardsOversampled = true;
+    fadeFromDelayedInput = fromDelayedInput;
+}
+
+void OversampledPreamps::recordInput (Float4 frame) noexcept
+{
+    if (!inputRecorded)
+    {
+        inputHistory.fill (Float4::broadcast (0.0f));
+        inputRecorded = true;
+    }
+
+    inputHistory[static_cast<size_t> (inputWrite)] = frame;
+    inputWrite = (inputWrite + 1) & (inputHistoryLength - 1);
+}
+
+// The frame recorded latency + 1 frames ago: called after the current one is recorded.
+Float4 OversampledPreamps::delayedInput() const noexcept
+{
+    return inputHistory[static_cast<size_t> ((inputWrite - 1 - latency) & (inputHistoryLength - 1))];
+}
+
+void OversampledPreamps::delayDry (float* left, float* right, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        recordInput (Float4::lanes (left[i], right[i], left[i], right[i]));
+        alignas (16) float delayed[4];
+        delayedInput().store (delayed);
+        left[i] = delayed[0];
+        right[i] = delayed[1];
+    }
 }
 
 void OversampledPreamps::beginFadeOut() noexcept
 {
+    // Back towards the standard chain, whose output is not delayed.
+    fadeFromDelayedInput = false;
+
     if (towardsOversampled)
         fadePosition = fadeLength - juce::jmin (fadePosition, fadeLength);
 
@@ -337,8 +372,15 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
     auto* current = work[0].data();
     auto* other = work[1].data();
 
+    // The fade's host-rate curves read the input from where the output was before it.
+    Float4 fadeInputs[passLength];
+
     for (int i = 0; i < count; ++i)
+    {
         current[i] = Float4::lanes (left[i], right[i], left[i], right[i]);
+        recordInput (current[i]);
+        fadeInputs[i] = fadeFromDelayedInput && towardsOversampled ? delayedInput() : current[i];
+    }
 
     auto length = count;
 
@@ -399,7 +441,7 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
         for (int i = 0; i < count; ++i)
         {
-            const auto x = Float4::lanes (left[i], right[i], left[i], right[i]);
+            const auto x = fadeInputs[i];
             const auto atHostRate = Float4::select (tubeLanes, Preamps::tubeCurve ((tubeInputs[i] * x) * trims[i]),
                                                     Preamps::solidCurve (negatedKs[i], x));
             const auto progress =

@@ -31,8 +31,20 @@ public:
     // Clears every filter state, for a start from silence. The filters would ring if the signal
     // started abruptly in them, so for the next 10 ms the output fades in from the curves
     // evaluated at the host rate, as the standard chain does: every sample in between is a
-    // blend of two bounded signals, never louder than the louder of them.
-    void reset() noexcept;
+    // blend of two bounded signals, never louder than the louder of them. After a block whose
+    // output was already delayed as much as these curves delay it (POWER off or the host's
+    // bypass in High quality, or no block yet) the fade starts from the input delayed by the
+    // latency, so the audio does not jump back in time; after the standard chain, whose output
+    // was not delayed, from the input itself.
+    void reset (bool fromDelayedInput = true) noexcept;
+
+    // The dry signal while High quality is chosen (POWER off, the host's bypass): each sample
+    // becomes the input of as many samples ago as the curves delay it. right may be left.
+    void delayDry (float* left, float* right, int count) noexcept;
+
+    // The input recorded so far is no longer the one just before the next block's (a block went
+    // by unrecorded): it counts as silence.
+    void forgetInput() noexcept { inputRecorded = false; }
 
     // Leaving High quality the same way back: for 10 ms the output fades from these curves to
     // the host-rate ones, then the standard chain takes over. Choosing High again meanwhile
@@ -104,8 +116,15 @@ private:
         void down (const Float4* input, int count, Float4* output) noexcept;
     };
 
+    // The last host-rate input frames ({left, right, left, right}), for the dry signal and the
+    // fade from the delayed input; longer than any latency.
+    static constexpr int inputHistoryLength = 32;
+    void recordInput (Float4 frame) noexcept;
+    Float4 delayedInput() const noexcept;
+
     int numStages = 0;
     int fadeLength = 1;
+    bool fadeFromDelayedInput = true;
     int fadePosition = 0;
     bool towardsOversampled = true;
     int latency = 0;
@@ -119,4 +138,7 @@ private:
     Elliptic lastStep;
 
     alignas (16) std::array<Float4, passLength * maximumFactor> work[2];
+    alignas (16) std::array<Float4, inputHistoryLength> inputHistory{};
+    int inputWrite = 0;
+    bool inputRecorded = false;
 };

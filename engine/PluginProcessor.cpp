@@ -3,6 +3,8 @@
 #include "FusedChain.h"
 #include "StateBlob.h"
 
+#include <utility>
+
 namespace
 {
 bool processorHasAvx2() noexcept;
@@ -201,10 +203,7 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     oversampled.prepare (sampleRate);
     highQualityLatency.store (oversampled.getLatencySamples(), std::memory_order_relaxed);
     oversampledChainRan = false;
-    dryDelay.setSize (juce::jlimit (1, 2, numChannels), juce::nextPowerOfTwo (oversampled.getLatencySamples() + 1));
-    dryDelay.clear();
-    dryDelayWrite = 0;
-    dryDelayFed = false;
+    lastOutputDelayed = true;
     // The host reads the latency once it has prepared the processor, from the thread that
     // prepares it, which is never the one processing.
     reportLatency();
@@ -213,37 +212,13 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         level.store (0.0f, std::memory_order_relaxed);
 }
 
-void PluginAudioProcessor::delayDryInput (juce::AudioBuffer<float>& buffer, bool replace) noexcept
+void PluginAudioProcessor::delayDryInput (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto length = dryDelay.getNumSamples();
-    const auto mask = length - 1;
-    const auto delay = juce::jmin (getHighQualityLatency(), mask);
-    const auto channels = juce::jmin (buffer.getNumChannels(), dryDelay.getNumChannels());
-    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
 
-    if (!dryDelayFed)
-        dryDelay.clear();
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        auto* line = dryDelay.getWritePointer (channel);
-        auto write = dryDelayWrite;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto input = samples[i];
-
-            if (replace)
-                samples[i] = line[(write - delay) & mask];
-
-            line[write] = input;
-            write = (write + 1) & mask;
-        }
-    }
-
-    dryDelayWrite = (dryDelayWrite + numSamples) & mask;
-    dryDelayFed = true;
+    if (numChannels > 0)
+        oversampled.delayDry (buffer.getWritePointer (0), buffer.getWritePointer (juce::jmin (1, numChannels - 1)),
+                              buffer.getNumSamples());
 }
 
 void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -255,14 +230,15 @@ void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     oversampledChainRan = false;
+    lastOutputDelayed = highQualityChosen();
 
-    if (highQualityChosen() && dryDelay.getNumSamples() > 0)
+    if (lastOutputDelayed)
     {
         zeroIfFlaggedClear (buffer);
-        delayDryInput (buffer, true);
+        delayDryInput (buffer);
     }
     else
-        dryDelayFed = false;
+        oversampled.forgetInput();
 }
 
 void PluginAudioProcessor::releaseResources() {}
@@ -350,22 +326,26 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto tubeSoloOn = isOn (tubeSolo);
     const auto solidSoloOn = isOn (solidSolo);
     const auto powerOn = isOn (power);
-    const auto high = highQualityChosen() && dryDelay.getNumSamples() > 0;
+    const auto high = highQualityChosen();
 
     // A buffer flagged clear holds silence; its memory is made to say so before the dry delay
     // or the chain reads it.
     if (high || powerOn)
         zeroIfFlaggedClear (buffer);
 
-    // High quality delays the signal; the dry input is kept delayed as much, so that POWER
-    // and the host's bypass never move the audio in time.
-    if (high)
-        delayDryInput (buffer, !powerOn);
-    else
-        dryDelayFed = false;
+    // High quality delays the signal; the dry input is delayed as much, so that POWER and the
+    // host's bypass never move the audio in time. The oversampled chain records the input
+    // itself; a block that records none leaves a gap.
+    if (!high)
+        oversampled.forgetInput();
+
+    const auto outputWasDelayed = std::exchange (lastOutputDelayed, high);
 
     if (!powerOn)
     {
+        if (high)
+            delayDryInput (buffer);
+
         oversampledChainRan = false;
         return;
     }
@@ -374,7 +354,7 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     auto runOversampledCurves = high;
 
     if (high && !oversampledChainRan)
-        oversampled.reset();
+        oversampled.reset (outputWasDelayed);
     else if (high)
         oversampled.fadeBackIn();
     else if (oversampledChainRan && !oversampled.hasFadedOut())

@@ -109,9 +109,9 @@ private:
     void reportLatency();
     void reportPendingLatency();
     bool highQualityChosen() const noexcept;
-    // Keeps the last input samples of up to two channels; with replace, the buffer becomes its
-    // input as many samples ago as High quality delays the signal.
-    void delayDryInput (juce::AudioBuffer<float>& buffer, bool replace) noexcept;
+    // The first two channels become their input as many samples ago as High quality delays
+    // the signal.
+    void delayDryInput (juce::AudioBuffer<float>& buffer) noexcept;
 
     velmora::PresetFolders presetFolders;
     EditorFactory editorFactory;
@@ -133,11 +133,9 @@ private:
     LatencyReporter latencyReporter{ *this };
     // Audio-thread state of the switch between qualities: whether the last block ran the
     // oversampled chain (otherwise its filters hold an old signal and start again from
-    // silence), and whether it fed the dry delay (otherwise the delay is cleared first).
+    // silence), and whether its output was delayed as High quality delays it.
     bool oversampledChainRan = false;
-    bool dryDelayFed = false;
-    juce::AudioBuffer<float> dryDelay;
-    int dryDelayWrite = 0;
+    bool lastOutputDelayed = true;
 
     // Looked up once: the audio thread never searches parameters by name.
     std::atomic<float>& tubeSolo;

@@ -376,6 +376,47 @@ INSTANTIATE_TEST_SUITE_P (Modes, HighQualityClearedBlock,
                                              ClearedBlockCase{ BlockMode::powerOn, BlockMode::powerOff },
                                              ClearedBlockCase{ BlockMode::powerOn, BlockMode::bypassed }));
 
+class HighQualityResume : public ::testing::TestWithParam<BlockMode>
+{
+};
+
+// When POWER comes back on in High quality, or the host's bypass ends, the audio carries on from
+// the delayed dry signal: the fade into the chain keeps the signal where it was in time, so the
+// output stays close to that of a processor that never stopped, rather than jumping back by the
+// latency and combing while the fade lasts.
+TEST_P (HighQualityResume, KeepsTheSignalInTime)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512, resumeAt = 20 * blockSize, length = resumeAt + 8 * blockSize;
+    juce::AudioBuffer<float> outputs[2];
+
+    for (const auto stops : { false, true })
+    {
+        TestProcessor processor;
+        setParameter (*processor, ParamIDs::quality, highQuality);
+        processor->prepareToPlay (rate, blockSize);
+        auto& output = outputs[stops];
+        output.setSize (2, length);
+        fillSine (output, 1000.0, rate, 0.25f);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, blockSize);
+            playBlock (*processor, view, stops && start < resumeAt ? GetParam() : BlockMode::powerOn);
+        }
+    }
+
+    float largestDifference = 0.0f;
+    for (int i = resumeAt; i < length; ++i)
+        largestDifference =
+            juce::jmax (largestDifference, std::abs (outputs[1].getSample (0, i) - outputs[0].getSample (0, i)));
+
+    const auto steadyPeak = outputs[0].getMagnitude (0, resumeAt, length - resumeAt);
+    EXPECT_LT (largestDifference, 0.1f * steadyPeak) << "steady peak " << steadyPeak;
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, HighQualityResume, ::testing::Values (BlockMode::powerOff, BlockMode::bypassed));
+
 // At a low level, where the curves are linear, High quality keeps the standard chain's response
 // up to 20 kHz (or the same fraction of a lower rate), with the bell filters at work.
 TEST_P (HighQualityAtRate, QuietSinesKeepTheStandardLevelUpTo20kHz)
