@@ -36,15 +36,6 @@ float getParameter (juce::AudioProcessor& processor, const juce::String& id)
     return parameter.convertFrom0to1 (parameter.getValue());
 }
 
-void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sampleRate, float amplitude, int startSample)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (channel, i,
-                              amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency *
-                                                                        (startSample + i) / sampleRate)));
-}
-
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 {
     juce::MemoryBlock block;

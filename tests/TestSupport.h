@@ -1,7 +1,9 @@
 #pragma once
 
+#include "NamedSettings.h"
 #include "PluginProcessor.h"
 #include "ScratchProcessor.h"
+#include "TestSignals.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,8 +21,14 @@ using TestProcessor = scratch::ScratchProcessor;
 void setParameter (juce::AudioProcessor& processor, const juce::String& id, float plainValue);
 float getParameter (juce::AudioProcessor& processor, const juce::String& id);
 
-void fillSine (juce::AudioBuffer<float>& buffer, double frequency, double sampleRate, float amplitude,
-               int startSample = 0);
+// Sets every value of a setting (a named one or a list), in its order.
+template <typename Values> void applySetting (juce::AudioProcessor& processor, const Values& values)
+{
+    for (const auto& [id, value] : values)
+        setParameter (processor, id, value);
+}
+
+using testSignals::fillSine;
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor);
 void restoreState (juce::AudioProcessor& processor, const juce::MemoryBlock& block);

@@ -1,4 +1,5 @@
 #include "Filters.h"
+#include "HostBlock.h"
 #include "Parameters.h"
 #include "Preamps.h"
 #include "TestSupport.h"
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <random>
 
 // The processor runs the whole chain in one pass, four samples and four filter recursions at
@@ -203,12 +203,10 @@ private:
     juce::AudioBuffer<float> tubeBuffer, solidBuffer;
 };
 
-using Settings = std::map<std::string, float>;
-
 struct ChainCase
 {
     const char* name;
-    Settings settings;
+    namedSettings::Setting settings;
 };
 
 // Loud pink-like noise whose peaks cross both curves' knees, full-scale white noise, a sine,
@@ -257,8 +255,7 @@ Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, 
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     EXPECT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
 
-    for (const auto& [id, value] : chainCase.settings)
-        setParameter (*processor, id, value);
+    applySetting (*processor, chainCase.settings);
 
     ReferenceChain reference (processor->apvts, exp);
     processor->prepareToPlay (sampleRate, 512);
@@ -286,13 +283,13 @@ Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, 
                 setParameter (*processor, ParamIDs::trim, 0.25f * static_cast<float> (block) - 1.0f);
             }
 
-            juce::AudioBuffer<float> actual (channels, length), expected (channels, length);
+            // The processor's block in channel buffers of exactly its length, as a host's are.
+            HostBlock hostBlock (signal, position, length);
+            auto& actual = hostBlock.buffer();
+            juce::AudioBuffer<float> expected (channels, length);
 
             for (int c = 0; c < channels; ++c)
-            {
-                actual.copyFrom (c, 0, signal, c, position, length);
                 expected.copyFrom (c, 0, signal, c, position, length);
-            }
 
             position += length;
             juce::MidiBuffer midi;
@@ -336,10 +333,8 @@ Deviation compare (const ChainCase& chainCase, double sampleRate, int channels, 
 
 const ChainCase chainCases[] = {
     { "Defaults", {} },
-    { "DrivesAtMaximum",
-      { { ParamIDs::trim, 5.0f }, { ParamIDs::inputTube, 20.0f }, { ParamIDs::inputSolid, 20.0f } } },
-    { "DrivesAtMinimum",
-      { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } } },
+    { "DrivesAtMaximum", namedSettings::settingOf (namedSettings::drivesAtMaximum) },
+    { "DrivesAtMinimum", namedSettings::settingOf (namedSettings::drivesAtMinimum) },
     { "LoudestOutput",
       { { ParamIDs::trim, 5.0f },
         { ParamIDs::inputSolid, 20.0f },

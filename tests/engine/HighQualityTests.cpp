@@ -1,4 +1,5 @@
 #include "AliasMeasurement.h"
+#include "HostBlock.h"
 #include "Parameters.h"
 #include "TestSupport.h"
 
@@ -17,15 +18,16 @@ namespace
 constexpr auto standardQuality = static_cast<float> (Quality::standard);
 constexpr auto highQuality = static_cast<float> (Quality::high);
 
+// Each block in channel buffers of exactly its length, as a host hands them over.
 void play (PluginAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize)
 {
     juce::MidiBuffer midi;
 
     for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
     {
-        const auto count = juce::jmin (blockSize, buffer.getNumSamples() - start);
-        juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, count);
-        processor.processBlock (view, midi);
+        HostBlock block (buffer, start, juce::jmin (blockSize, buffer.getNumSamples() - start));
+        processor.processBlock (block.buffer(), midi);
+        block.copyTo (buffer, start);
     }
 }
 
@@ -460,9 +462,7 @@ TEST_P (HighQualityAtRate, AnyBlockLengthAndLayoutStaysFiniteAndBounded)
             TestProcessor processor;
             ASSERT_TRUE (processor->setBusesLayout ({ { layout }, { layout } }));
             setParameter (*processor, ParamIDs::quality, highQuality);
-            setParameter (*processor, ParamIDs::trim, 5.0f);
-            setParameter (*processor, ParamIDs::inputTube, 20.0f);
-            setParameter (*processor, ParamIDs::inputSolid, 20.0f);
+            applySetting (*processor, namedSettings::drivesAtMaximum);
             setParameter (*processor, ParamIDs::gainSolid, 10.0f);
             setParameter (*processor, ParamIDs::freqSolid, 12000.0f);
             processor->prepareToPlay (rate, 256);

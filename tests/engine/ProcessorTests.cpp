@@ -1,9 +1,8 @@
+#include "HostBlock.h"
 #include "Parameters.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 using namespace testing_support;
 
@@ -11,14 +10,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-using Settings = std::map<std::string, float>;
-
-void apply (PluginAudioProcessor& processor, const Settings& settings)
-{
-    for (const auto& [id, value] : settings)
-        setParameter (processor, id, value);
-}
 
 float gainOf (float decibels)
 {
@@ -114,7 +105,7 @@ void expectBuffersNear (const juce::AudioBuffer<float>& actual, const juce::Audi
 struct RouteCase
 {
     const char* name;
-    Settings settings;
+    namedSettings::Setting settings;
     bool tubeHeard;
     bool solidHeard;
 };
@@ -127,7 +118,7 @@ TEST_P (Routes, OutputAndLevelsFollowTheChain)
 {
     const auto& route = GetParam();
     TestProcessor processor;
-    apply (*processor, route.settings);
+    applySetting (*processor, route.settings);
     processor->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -166,20 +157,13 @@ INSTANTIATE_TEST_SUITE_P (
         RouteCase{
             "FixedGainWhenEveryOtherGainIsOne", { { ParamIDs::trim, 0.0f }, { ParamIDs::mix, 0.0f } }, true, true },
         RouteCase{ "DrivesAtMaximum",
-                   { { ParamIDs::trim, 5.0f },
-                     { ParamIDs::inputTube, 20.0f },
-                     { ParamIDs::inputSolid, 20.0f },
-                     { ParamIDs::master, 3.16f } },
-                   true,
+                   namedSettings::settingOf (namedSettings::drivesAtMaximum, { { ParamIDs::master, 3.16f } }), true,
                    true },
         RouteCase{ "OutputLevelsScaleThePaths",
                    { { ParamIDs::outputTube, 0.25f }, { ParamIDs::outputSolid, 0.5f }, { ParamIDs::mix, 0.8f } },
                    true,
                    true },
-        RouteCase{ "DrivesAtMinimum",
-                   { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } },
-                   true,
-                   true }),
+        RouteCase{ "DrivesAtMinimum", namedSettings::settingOf (namedSettings::drivesAtMinimum), true, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (Processor, WorkedExampleAtDefaults)
@@ -354,14 +338,15 @@ TEST_P (BlockSizes, AnyBlockSizeIsProcessedLikeTheReference)
     setParameter (*processor, ParamIDs::inputTube, 12.0f);
     processor->prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (numChannels, numSamples);
-    fillSine (buffer, 330.0, sampleRate, 0.6f);
+    juce::AudioBuffer<float> signal (numChannels, numSamples);
+    fillSine (signal, 330.0, sampleRate, 0.6f);
     juce::AudioBuffer<float> expected;
     ReferenceChain reference (*processor);
-    reference.run (buffer, expected);
+    reference.run (signal, expected);
 
-    process (*processor, buffer);
-    expectBuffersNear (buffer, expected);
+    HostBlock block (signal, 0, numSamples);
+    process (*processor, block.buffer());
+    expectBuffersNear (block.buffer(), expected);
     EXPECT_NEAR (processor->getLevel (LevelNames::outMaster), reference.outMaster, 1.0e-6f);
 }
 

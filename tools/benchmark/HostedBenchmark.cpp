@@ -6,15 +6,17 @@
 //
 // Run it through tools/isolated-run.sh (make bench does). The plug-ins default to this build's
 // bundles; --vst3 and --lv2 name others, so one binary can time another build's plug-ins.
+#include "NamedSettings.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
 #include "PluginProcessor.h"
 #include "ScratchProcessor.h"
+#include "TestSignals.h"
+#include "ThreadTime.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <ctime>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -60,20 +62,19 @@ juce::AudioBuffer<float> makeSignal (SignalKind kind, double sampleRate, int cha
 {
     const auto length = static_cast<int> (sampleRate * 10.0);
     juce::AudioBuffer<float> signal (channels, length);
+
+    if (kind == SignalKind::sine)
+    {
+        testSignals::fillSine (signal, 1000.0, sampleRate, 0.708f, 0, 0.3);
+        return signal;
+    }
+
     std::mt19937 random (1234);
     std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
 
     for (int c = 0; c < channels; ++c)
     {
         auto* samples = signal.getWritePointer (c);
-
-        if (kind == SignalKind::sine)
-        {
-            for (int i = 0; i < length; ++i)
-                samples[i] = 0.708f * static_cast<float> (std::sin (
-                                          juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate + 0.3 * c));
-            continue;
-        }
 
         if (kind == SignalKind::white)
         {
@@ -82,23 +83,8 @@ juce::AudioBuffer<float> makeSignal (SignalKind kind, double sampleRate, int cha
             continue;
         }
 
-        // Paul Kellet's economy pink filter, then scaled to -12 dBFS RMS.
-        double b0 = 0, b1 = 0, b2 = 0;
-        double sumOfSquares = 0;
-
-        for (int i = 0; i < length; ++i)
-        {
-            const double white = uniform (random);
-            b0 = 0.99765 * b0 + white * 0.0990460;
-            b1 = 0.96300 * b1 + white * 0.2965164;
-            b2 = 0.57000 * b2 + white * 1.0526913;
-            const auto pink = b0 + b1 + b2 + white * 0.1848;
-            samples[i] = static_cast<float> (pink);
-            sumOfSquares += pink * pink;
-        }
-
-        const auto rms = std::sqrt (sumOfSquares / length);
-        juce::FloatVectorOperations::multiply (samples, static_cast<float> (0.2512 / rms), length);
+        const auto pink = testSignals::pinkNoise (length, 1234u + static_cast<unsigned> (c), -12.0);
+        std::copy (pink.begin(), pink.end(), samples);
     }
 
     return signal;
@@ -138,13 +124,6 @@ struct Case
     int channels;
 };
 
-double threadSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec);
-}
-
 class Target
 {
 public:
@@ -160,8 +139,8 @@ public:
             hosting::setHostedParameter (processor(), spec.id, spec.defaultValue);
 
         if (setting == Setting::drivesAtMaximum || setting == Setting::highDrivesAtMaximum)
-            for (const auto* id : { ParamIDs::trim, ParamIDs::inputTube, ParamIDs::inputSolid })
-                hosting::setHostedParameter (processor(), id, specOf (id).end);
+            for (const auto& [id, value] : namedSettings::drivesAtMaximum)
+                hosting::setHostedParameter (processor(), id, value);
 
         if (setting == Setting::highDefaults || setting == Setting::highDrivesAtMaximum)
             hosting::setHostedParameter (processor(), ParamIDs::quality, static_cast<float> (Quality::high));
@@ -274,9 +253,9 @@ double measureOnce (Target& target, const Case& c, const juce::AudioBuffer<float
     // Warm-up: the first block may allocate, and caches and predictors settle.
     runBlocks (juce::jmax (1, blocksPerRun / 10));
 
-    const auto start = threadSeconds();
+    const auto start = threadCpuSeconds();
     runBlocks (blocksPerRun);
-    const auto seconds = threadSeconds() - start;
+    const auto seconds = threadCpuSeconds() - start;
 
     target.processor().releaseResources();
     return 1.0e9 * seconds / (static_cast<double> (blocksPerRun) * c.blockSize);

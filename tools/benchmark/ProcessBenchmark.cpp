@@ -1,6 +1,7 @@
 // Speed of the signal chain: processBlock, each stage alone, and a plain buffer copy as the
 // floor. Every figure is per stereo frame at 48 kHz, with the real-time factor (seconds of
 // audio processed per second of work).
+#include "NamedSettings.h"
 #include "Parameters.h"
 #include "PluginProcessor.h"
 #include "ScratchProcessor.h"
@@ -32,13 +33,8 @@ std::unique_ptr<PluginAudioProcessor> makeProcessor (Drive drive, int blockSize,
     processor->apvts.getParameter (ParamIDs::quality)->setValueNotifyingHost (quality == Quality::high ? 1.0f : 0.0f);
 
     if (drive == Drive::maximum)
-    {
-        for (const auto* id : { ParamIDs::trim, ParamIDs::inputTube, ParamIDs::inputSolid })
-        {
-            auto* parameter = processor->apvts.getParameter (id);
-            parameter->setValueNotifyingHost (1.0f);
-        }
-    }
+        for (const auto& [id, value] : namedSettings::drivesAtMaximum)
+            processor->apvts.getParameter (id)->setValueNotifyingHost (normalisedValue (specOf (id), value));
 
     processor->prepareToPlay (sampleRate, blockSize);
     return processor;

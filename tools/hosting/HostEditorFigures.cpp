@@ -16,8 +16,11 @@
 // the editor opens, as if the user had chosen it earlier; --host-scale asks the plug-in's view
 // for that content scale, as a host on a display of that scale does.
 
+#include "FiguresApplication.h"
 #include "PluginLoader.h"
 #include "PresetFolders.h"
+#include "TestSignals.h"
+#include "ThreadTime.h"
 #include "UserSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -42,7 +45,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <ctime>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -53,13 +55,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
-}
 
 double processCpuSeconds()
 {
@@ -100,39 +95,6 @@ enum class Signal
     pinkNoise
 };
 
-// Pink noise at -12 dBFS RMS: its peaks come near full scale, so the lamps change colour and
-// the eyes move from block to block, as with music. Paul Kellet's refined filter on seeded
-// white noise, a few seconds long, played in a loop.
-std::vector<float> makePinkNoise (int numSamples)
-{
-    juce::Random random (0x5eed);
-    std::vector<float> samples (static_cast<size_t> (numSamples));
-    double b0 = 0, b1 = 0, b2 = 0, b3 = 0, b4 = 0, b5 = 0, b6 = 0;
-
-    for (auto& sample : samples)
-    {
-        const auto white = random.nextDouble() * 2.0 - 1.0;
-        b0 = 0.99886 * b0 + white * 0.0555179;
-        b1 = 0.99332 * b1 + white * 0.0750759;
-        b2 = 0.96900 * b2 + white * 0.1538520;
-        b3 = 0.86650 * b3 + white * 0.3104856;
-        b4 = 0.55000 * b4 + white * 0.5329522;
-        b5 = -0.7616 * b5 - white * 0.0168980;
-        sample = static_cast<float> (b0 + b1 + b2 + b3 + b4 + b5 + b6 + white * 0.5362);
-        b6 = white * 0.115926;
-    }
-
-    double sumOfSquares = 0.0;
-    for (auto sample : samples)
-        sumOfSquares += static_cast<double> (sample) * sample;
-
-    const auto gain = std::pow (10.0, -12.0 / 20.0) / std::sqrt (sumOfSquares / numSamples);
-    for (auto& sample : samples)
-        sample = static_cast<float> (sample * gain);
-
-    return samples;
-}
-
 // Plays blocks through the plug-in in real time, as a host's audio thread would.
 class AudioThread : public juce::Thread
 {
@@ -140,7 +102,7 @@ public:
     explicit AudioThread (juce::AudioPluginInstance& p)
         : juce::Thread ("host audio")
         , plugin (p)
-        , pinkNoise (makePinkNoise (static_cast<int> (sampleRate) * 4))
+        , pinkNoise (testSignals::pinkNoise (static_cast<int> (sampleRate) * 4, 0x5eed, -12.0))
     {
     }
 
@@ -172,17 +134,20 @@ public:
 private:
     void fill (juce::AudioBuffer<float>& buffer, juce::int64 position) const
     {
-        const auto phaseStep = juce::MathConstants<double>::twoPi * 440.0 / sampleRate;
         const auto current = signal.load();
+
+        if (current == Signal::sine)
+        {
+            testSignals::fillSine (buffer, 440.0, sampleRate, 0.5f, position);
+            return;
+        }
 
         for (int i = 0; i < blockSize; ++i)
         {
             const auto n = position + i;
             auto sample = 0.0f;
 
-            if (current == Signal::sine)
-                sample = 0.5f * static_cast<float> (std::sin (phaseStep * static_cast<double> (n)));
-            else if (current == Signal::pinkNoise)
+            if (current == Signal::pinkNoise)
                 sample = pinkNoise[static_cast<size_t> (n % static_cast<juce::int64> (pinkNoise.size()))];
 
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -605,17 +570,13 @@ private:
 };
 } // namespace
 
-class HostEditorFiguresApplication : public juce::JUCEApplicationBase
+class HostEditorFiguresApplication : public FiguresApplication
 {
 public:
-    const juce::String getApplicationName() override { return "quendrel_host_editor_figures"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-    void suspended() override {}
-    void resumed() override {}
-    void systemRequestedQuit() override { quit(); }
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
+    HostEditorFiguresApplication()
+        : FiguresApplication ("quendrel_host_editor_figures")
+    {
+    }
 
     void initialise (const juce::String& commandLine) override
     {
@@ -670,15 +631,6 @@ public:
     void shutdown() override { figures.reset(); }
 
 private:
-    void fail (const char* message)
-    {
-        if (*message != 0)
-            std::cerr << message << "\n";
-
-        setApplicationReturnValue (1);
-        juce::MessageManager::callAsync ([this] { quit(); });
-    }
-
     std::unique_ptr<HostedEditorFigures> figures;
 };
 

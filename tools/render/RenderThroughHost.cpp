@@ -5,6 +5,7 @@
 // Usage: quendrel_render <plug-in bundle> <output file>
 // The bundle is a .vst3 or .lv2 folder; an LV2 bundle is loaded by its URI through ~/.lv2, so
 // run the tool under tools/isolated-run.sh (which the plug-in's preset library needs anyway).
+#include "NamedSettings.h"
 #include "Parameters.h"
 #include "PluginLoader.h"
 
@@ -21,15 +22,13 @@ constexpr double sampleRate = 48000.0;
 constexpr int maximumBlockSize = 512;
 constexpr int blocksPerSetting = 200;
 
-using Setting = std::vector<std::pair<const char*, float>>;
+using namedSettings::Setting;
 
 // Every route and stage of the chain, at ordinary and extreme settings.
 const std::vector<std::pair<const char*, Setting>> settings{
     { "defaults", {} },
-    { "drives at maximum",
-      { { ParamIDs::trim, 5.0f }, { ParamIDs::inputTube, 20.0f }, { ParamIDs::inputSolid, 20.0f } } },
-    { "drives at minimum",
-      { { ParamIDs::trim, -10.0f }, { ParamIDs::inputTube, -20.0f }, { ParamIDs::inputSolid, -20.0f } } },
+    { "drives at maximum", namedSettings::settingOf (namedSettings::drivesAtMaximum) },
+    { "drives at minimum", namedSettings::settingOf (namedSettings::drivesAtMinimum) },
     { "bells boosted",
       { { ParamIDs::gainTube, 10.0f },
         { ParamIDs::freqTube, 300.0f },

@@ -14,9 +14,10 @@
 // Usage: quendrel_editor_figures [seconds of signal, default 10]
 
 #include "EditorHarness.h"
+#include "FiguresApplication.h"
+#include "ThreadTime.h"
 
 #include <arpa/inet.h>
-#include <ctime>
 #include <functional>
 #include <iomanip>
 #include <iostream>
@@ -28,13 +29,6 @@
 
 namespace
 {
-double threadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double> (now.tv_sec) + static_cast<double> (now.tv_nsec) * 1.0e-9;
-}
-
 double nowMs()
 {
     return juce::Time::getMillisecondCounterHiRes();
@@ -383,19 +377,13 @@ private:
 };
 } // namespace
 
-// A JUCE application, as the standalone plug-in is: JUCE then sets X up for threads and handles
-// X errors the same way.
-class EditorFiguresApplication : public juce::JUCEApplicationBase
+class EditorFiguresApplication : public FiguresApplication
 {
 public:
-    const juce::String getApplicationName() override { return "quendrel_editor_figures"; }
-    const juce::String getApplicationVersion() override { return "1"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void anotherInstanceStarted (const juce::String&) override {}
-    void suspended() override {}
-    void resumed() override {}
-    void systemRequestedQuit() override { quit(); }
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
+    EditorFiguresApplication()
+        : FiguresApplication ("quendrel_editor_figures")
+    {
+    }
 
     void initialise (const juce::String& commandLine) override
     {

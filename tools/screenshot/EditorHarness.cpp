@@ -1,23 +1,13 @@
 #include "EditorHarness.h"
 
-#include <cmath>
+#include "TestSignals.h"
 
 namespace editor_harness
 {
 juce::int64 processSineBlock (PluginAudioProcessor& processor, juce::AudioBuffer<float>& buffer, float amplitude,
                               juce::int64 position)
 {
-    constexpr double frequency = 440.0;
-    const auto phaseStep = juce::MathConstants<double>::twoPi * frequency / sampleRate;
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        const auto sample = amplitude * static_cast<float> (std::sin (phaseStep * static_cast<double> (position + i)));
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            buffer.setSample (channel, i, sample);
-    }
-
+    testSignals::fillSine (buffer, 440.0, sampleRate, amplitude, position);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
     return position + buffer.getNumSamples();
