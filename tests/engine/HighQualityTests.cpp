@@ -450,6 +450,38 @@ TEST_P (HighQualityAtRate, QuietSinesKeepTheStandardLevelUpTo20kHz)
     }
 }
 
+// A held input at full drive in each part of both curves: neighbouring samples are equal, where
+// the tube curve's antiderivative has nothing to divide by, and High quality must settle on the
+// same output as the standard chain.
+TEST (HighQuality, HeldInputsSettleOnTheStandardOutputAtFullDrive)
+{
+    for (const auto mix : { 0.0f, 1.0f })
+        for (const auto level : { -0.9f, -0.004f, 0.01f, 0.03f, 0.5f })
+        {
+            float settled[2];
+
+            for (const auto quality : { standardQuality, highQuality })
+            {
+                TestProcessor processor;
+                setParameter (*processor, ParamIDs::quality, quality);
+                setParameter (*processor, ParamIDs::trim, 5.0f);
+                setParameter (*processor, ParamIDs::inputTube, 20.0f);
+                setParameter (*processor, ParamIDs::inputSolid, 20.0f);
+                setParameter (*processor, ParamIDs::mix, mix);
+                processor->prepareToPlay (48000.0, 512);
+                juce::AudioBuffer<float> buffer (2, 4096);
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, buffer.getNumSamples());
+                play (*processor, buffer, 512);
+                settled[quality == highQuality] = buffer.getSample (0, buffer.getNumSamples() - 1);
+            }
+
+            ASSERT_TRUE (std::isfinite (settled[1])) << "level " << level << ", mix " << mix;
+            EXPECT_NEAR (settled[1], settled[0], 2.0e-3f * std::abs (settled[0]))
+                << "level " << level << ", mix " << mix;
+        }
+}
+
 // Blocks of any length, mono and stereo, at full drive with loud noise: the output stays finite
 // and bounded by the chain's gains.
 TEST_P (HighQualityAtRate, AnyBlockLengthAndLayoutStaysFiniteAndBounded)
