@@ -164,8 +164,6 @@ void PluginAudioProcessorEditor::resized()
 // nothing, so a steady panel repaints nothing.
 void PluginAudioProcessorEditor::timerCallback()
 {
-    audioProcessor.reportPendingLatency();
-
     if (getLocalBounds() != sizeAtLastTick)
     {
         sizeAtLastTick = getLocalBounds();

@@ -4,6 +4,14 @@
 
 #include <initializer_list>
 
+// The curves run sixteen times per host sample: called functions would keep their
+// vectors in memory between calls.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUENDREL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define QUENDREL_ALWAYS_INLINE inline
+#endif
+
 namespace
 {
 // The band that must keep its level: up to 20 kHz, or the same fraction of a lower host rate.
@@ -31,11 +39,11 @@ std::complex<double> allpassChain (const double* alphas, int count, std::complex
     return product;
 }
 
-// The exponential of the solid-state curve at the top rate, where it is evaluated sixteen times
+// The exponential of the solid-state curve at the top rate, where it is evaluated eight times
 // per sample: single precision throughout (x = n ln 2 + r, e^r from a degree-5 polynomial, 2^n
 // put into the exponent), within 2 units in the last place, at a third of the cost of the
 // table-driven exp4 that the standard chain needs for its bit-exact output.
-Float4 fastExp (Float4 x) noexcept
+QUENDREL_ALWAYS_INLINE Float4 fastExp (Float4 x) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
     // Beyond these the result would leave the normal range; the clamp also turns a NaN finite.
@@ -59,14 +67,127 @@ Float4 fastExp (Float4 x) noexcept
 #endif
 }
 
-Float4 solidCurveAtTopRate (Float4 negatedK, Float4 s) noexcept
+QUENDREL_ALWAYS_INLINE Float4 solidCurveAtTopRate (Float4 negatedK, Float4 s) noexcept
 {
     const auto e = fastExp (negatedK * s);
     const auto q = Float4::broadcast (1.0f) / (e + Float4::broadcast (1.0f));
     return (q + q) - Float4::broadcast (1.0f);
 }
 
-Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
+// The natural logarithm of four positive floats: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
+// log (m) from a degree-9 polynomial, e ln 2 added in two parts; within 2 units in the last
+// place over the normal range.
+QUENDREL_ALWAYS_INLINE Float4 fastLog (Float4 x) noexcept
+{
+#if QUENDREL_FLOAT_VECTOR_SSE2
+    const auto bits = _mm_castps_si128 (_mm_max_ps (x.v, _mm_set1_ps (1.0e-30f)));
+    auto e = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (126)));
+    auto m = _mm_or_ps (_mm_castsi128_ps (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff))), _mm_set1_ps (0.5f));
+    const auto small = _mm_cmplt_ps (m, _mm_set1_ps (0.707106781186547524f));
+    e = _mm_sub_ps (e, _mm_and_ps (small, _mm_set1_ps (1.0f)));
+    m = _mm_sub_ps (_mm_add_ps (m, _mm_and_ps (small, m)), _mm_set1_ps (1.0f));
+
+    const auto z = _mm_mul_ps (m, m);
+    auto y = _mm_set1_ps (7.0376836292e-2f);
+    for (const auto c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f,
+                          2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
+        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (c));
+
+    y = _mm_mul_ps (_mm_mul_ps (y, m), z);
+    y = _mm_add_ps (y, _mm_mul_ps (e, _mm_set1_ps (-2.12194440e-4f)));
+    y = _mm_sub_ps (y, _mm_mul_ps (z, _mm_set1_ps (0.5f)));
+    return { _mm_add_ps (_mm_add_ps (m, y), _mm_mul_ps (e, _mm_set1_ps (0.693359375f))) };
+#else
+    return Float4::lanes (std::log (x.lane (0)), std::log (x.lane (1)), std::log (x.lane (2)), std::log (x.lane (3)));
+#endif
+}
+
+// {carried, v0, v1, v2}: each lane's previous sample, where `carried` holds the sample before
+// v0 in its first lane; afterwards it holds v3 there.
+QUENDREL_ALWAYS_INLINE Float4 previousSamples (Float4 v, Float4& carried) noexcept
+{
+#if QUENDREL_FLOAT_VECTOR_SSE2
+    const Float4 shifted{ _mm_move_ss (_mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (2, 1, 0, 3)), carried.v) };
+    carried = { _mm_shuffle_ps (v.v, v.v, _MM_SHUFFLE (3, 3, 3, 3)) };
+    return shifted;
+#else
+    const auto shifted = Float4::lanes (carried.lane (0), v.lane (0), v.lane (1), v.lane (2));
+    carried = Float4::broadcast (v.lane (3));
+    return shifted;
+#endif
+}
+
+// The tube curve's antiderivative: x^2 / 2 between the knees; beyond them the integral of
+// 1 - (a^2 + c) / (x + c) and of -1 + (b^2 + d) / (d - x), continuous at the knees. Its
+// argument of the logarithm is never below 0.4.
+namespace tubeIntegral
+{
+constexpr auto upperScale = Preamps::upperKneeSquared + Preamps::upperDenominatorOffset;
+constexpr auto lowerScale = Preamps::lowerKneeSquared + Preamps::lowerDenominatorOffset;
+const auto upperConstant = static_cast<float> (
+    0.5 * Preamps::upperKnee * Preamps::upperKnee - Preamps::upperKnee +
+    upperScale * std::log (static_cast<double> (Preamps::upperKnee + Preamps::upperDenominatorOffset)));
+const auto lowerConstant = static_cast<float> (
+    0.5 * Preamps::lowerKnee * Preamps::lowerKnee - Preamps::lowerKnee +
+    lowerScale * std::log (static_cast<double> (Preamps::lowerDenominatorOffset + Preamps::lowerKnee)));
+} // namespace tubeIntegral
+
+QUENDREL_ALWAYS_INLINE Float4 tubeAntiderivative (Float4 x) noexcept
+{
+    using namespace tubeIntegral;
+    const auto above = Float4::greaterThan (x, Float4::broadcast (Preamps::upperKnee));
+    const auto below = Float4::lessThan (x, Float4::broadcast (-Preamps::lowerKnee));
+    auto argument =
+        Float4::select (below, Float4::broadcast (Preamps::lowerDenominatorOffset) - x, Float4::broadcast (1.0f));
+    argument = Float4::select (above, x + Float4::broadcast (Preamps::upperDenominatorOffset), argument);
+    const auto logarithm = fastLog (argument);
+
+    const auto inside = Float4::broadcast (0.5f) * x * x;
+    const auto upper = (x - Float4::broadcast (upperScale) * logarithm) + Float4::broadcast (upperConstant);
+    const auto lower = (Float4::broadcast (lowerConstant) - x) - Float4::broadcast (lowerScale) * logarithm;
+    return Float4::select (above, upper, Float4::select (below, lower, inside));
+}
+
+// The tube curve with first-order antiderivative anti-aliasing over four consecutive samples of
+// one signal: the curve's mean over the straight line from each sample's predecessor to it,
+// (F (x) - F (x')) / (x - x'). Where the two are so close that the difference would be lost to
+// rounding, the curve at their midpoint, which is the same to second order; between the knees,
+// where the curve is x, that midpoint exactly.
+QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Float4& previousIntegral) noexcept
+{
+    // Far beyond the knees the curve is flat; bounding x keeps the integral's rounding small.
+    x = Float4::min (Float4::max (x, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
+    const auto integral = tubeAntiderivative (x);
+    const auto before = previousSamples (x, previousX);
+    const auto integralBefore = previousSamples (integral, previousIntegral);
+
+    const auto step = x - before;
+    const auto midpoint = Float4::broadcast (0.5f) * (x + before);
+    const auto tolerance = Float4::broadcast (1.0e-2f) * Float4::max (Float4::abs (x), Float4::broadcast (1.0f));
+    const auto upper = Float4::broadcast (Preamps::upperKnee), lower = Float4::broadcast (-Preamps::lowerKnee);
+    const auto outsideKnees =
+        Float4::bitOr (Float4::bitOr (Float4::greaterThan (x, upper), Float4::lessThan (x, lower)),
+                       Float4::bitOr (Float4::greaterThan (before, upper), Float4::lessThan (before, lower)));
+    const auto close = Float4::lessThan (Float4::abs (step), tolerance);
+    const auto everyLane = Float4::notEqual (Float4::broadcast (0.0f), Float4::broadcast (1.0f));
+    const auto atMidpoint = Float4::select (outsideKnees, close, everyLane);
+
+    // The curve at the midpoint as Preamps::tubeCurve computes it, numerator over denominator,
+    // so that one division serves both cases.
+    const auto midAbove = Float4::greaterThan (midpoint, upper);
+    const auto midBelow = Float4::lessThan (midpoint, lower);
+    auto numerator = Float4::select (midBelow, midpoint + Float4::broadcast (Preamps::lowerKneeSquared), midpoint);
+    numerator = Float4::select (midAbove, midpoint - Float4::broadcast (Preamps::upperKneeSquared), numerator);
+    auto denominator = Float4::select (midBelow, Float4::broadcast (Preamps::lowerDenominatorOffset) - midpoint,
+                                       Float4::broadcast (1.0f));
+    denominator =
+        Float4::select (midAbove, midpoint + Float4::broadcast (Preamps::upperDenominatorOffset), denominator);
+
+    return Float4::select (atMidpoint, numerator, integral - integralBefore) /
+           Float4::select (atMidpoint, denominator, step);
+}
+
+QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
 {
     const auto output = alpha * input + state;
     state = input - alpha * output;
@@ -76,11 +197,7 @@ Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
 
 int OversampledPreamps::stagesFor (double sampleRate) noexcept
 {
-    if (sampleRate >= 176400.0)
-        return 2;
-    if (sampleRate >= 88200.0)
-        return 3;
-    return 4;
+    return sampleRate >= 88200.0 ? 2 : 3;
 }
 
 void OversampledPreamps::HalfBand::design (double transitionWidth, double stopbandDb)
@@ -272,44 +389,66 @@ void OversampledPreamps::prepare (double sampleRate)
 
     lastStep.design (hostRate);
 
-    // The phase slope at 1 kHz, summed stage by stage so that no phase wraps.
-    const auto phaseAt = [this] (double frequency)
-    {
-        auto phase = std::arg (lastStep.response (frequency / (2.0 * hostRate)));
-
-        for (int stage = 0; stage < numStages; ++stage)
-        {
-            const auto rate = hostRate * static_cast<double> (2 << stage);
-            phase += std::arg (upStages[static_cast<size_t> (stage)].response (frequency / rate));
-
-            if (stage > 0)
-                phase += std::arg (downStages[static_cast<size_t> (stage)].response (frequency / rate));
-        }
-
-        return phase;
-    };
-
+    // The phase slope at 1 kHz, taken as the phase of the ratio of two nearby responses: a
+    // difference of two phases, each wrapped to (-pi, pi], jumps by a whole turn wherever the
+    // phase crosses pi between them, at some host rate or other.
     constexpr double probe = 1000.0, step = 1.0;
-    delay = -(phaseAt (probe + step) - phaseAt (probe - step)) / (juce::MathConstants<double>::twoPi * 2.0 * step) *
-            hostRate;
-    latency = juce::roundToInt (delay);
+    const auto turn = std::arg (linearResponse (probe + step) / linearResponse (probe - step));
+    delay = -turn / (juce::MathConstants<double>::twoPi * 2.0 * step) * hostRate;
+    latency = juce::jlimit (0, inputHistoryLength - 1, juce::roundToInt (delay));
     fadeLength = juce::jmax (1, juce::roundToInt (0.01 * hostRate));
+    forgetInput();
     reset();
 }
 
-void OversampledPreamps::reset() noexcept
+void OversampledPreamps::reset (bool fromDelayedInput) noexcept
 {
     for (auto& stage : upStages)
         stage.clear();
     for (auto& stage : downStages)
         stage.clear();
     lastStep.clear();
+    curveState = {};
     fadePosition = 0;
     towardsOversampled = true;
+    fadeFromDelayedInput = fromDelayedInput;
+}
+
+void OversampledPreamps::recordInput (Float4 frame) noexcept
+{
+    if (!inputRecorded)
+    {
+        inputHistory.fill (Float4::broadcast (0.0f));
+        inputRecorded = true;
+    }
+
+    inputHistory[static_cast<size_t> (inputWrite)] = frame;
+    inputWrite = (inputWrite + 1) & (inputHistoryLength - 1);
+}
+
+// The frame recorded latency + 1 frames ago: called after the current one is recorded.
+Float4 OversampledPreamps::delayedInput() const noexcept
+{
+    return inputHistory[static_cast<size_t> ((inputWrite - 1 - latency) & (inputHistoryLength - 1))];
+}
+
+void OversampledPreamps::delayDry (float* left, float* right, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        recordInput (Float4::lanes (left[i], right[i], left[i], right[i]));
+        alignas (16) float delayed[4];
+        delayedInput().store (delayed);
+        left[i] = delayed[0];
+        right[i] = delayed[1];
+    }
 }
 
 void OversampledPreamps::beginFadeOut() noexcept
 {
+    // Back towards the standard chain, whose output is not delayed.
+    fadeFromDelayedInput = false;
+
     if (towardsOversampled)
         fadePosition = fadeLength - juce::jmin (fadePosition, fadeLength);
 
@@ -327,6 +466,11 @@ void OversampledPreamps::fadeBackIn() noexcept
 std::complex<double> OversampledPreamps::linearResponse (double frequency) const
 {
     auto response = lastStep.response (frequency / (2.0 * hostRate));
+
+    // The lift and the mean of neighbours at the top rate.
+    const auto zInverse = std::polar (1.0, -juce::MathConstants<double>::twoPi * frequency / (hostRate * getFactor()));
+    const auto e = static_cast<double> (emphasis);
+    response *= (-e + zInverse * ((1.0 + 2.0 * e) - zInverse * e)) * (0.5 * (1.0 + zInverse));
 
     for (int stage = 0; stage < numStages; ++stage)
     {
@@ -351,8 +495,15 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
     auto* current = work[0].data();
     auto* other = work[1].data();
 
+    // The fade's host-rate curves read the input from where the output was before it.
+    Float4 fadeInputs[passLength];
+
     for (int i = 0; i < count; ++i)
+    {
         current[i] = Float4::lanes (left[i], right[i], left[i], right[i]);
+        recordInput (current[i]);
+        fadeInputs[i] = fadeFromDelayedInput && towardsOversampled ? delayedInput() : current[i];
+    }
 
     auto length = count;
 
@@ -361,6 +512,19 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
         upStages[static_cast<size_t> (stage)].up (current, length, other);
         std::swap (current, other);
         length *= 2;
+    }
+
+    // The mean of neighbours below droops towards 20 kHz (cos (pi f / top rate)); this
+    // symmetric three-tap lift before the curves restores the band to within a few thousandths
+    // of a dB.
+    const auto centreTap = Float4::broadcast (1.0f + 2.0f * emphasis), sideTap = Float4::broadcast (emphasis);
+
+    for (int k = 0; k < length; ++k)
+    {
+        const auto u = current[k];
+        current[k] = centreTap * curveState.emphasis[0] - sideTap * (u + curveState.emphasis[1]);
+        curveState.emphasis[1] = curveState.emphasis[0];
+        curveState.emphasis[0] = u;
     }
 
     // Both curves on every sample at the top rate, four samples of a channel at a time, with
@@ -385,10 +549,17 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
             {
                 auto a = samples[j], b = samples[j + 1], c = samples[j + 2], d = samples[j + 3];
                 Float4::transpose (a, b, c, d);
-                auto tubeLeft = Preamps::tubeCurve ((tubeInput * a) * trim);
-                auto tubeRight = Preamps::tubeCurve ((tubeInput * b) * trim);
+                auto tubeLeft =
+                    antialiasedTube ((tubeInput * a) * trim, curveState.tubeX[0], curveState.tubeIntegral[0]);
+                auto tubeRight =
+                    antialiasedTube ((tubeInput * b) * trim, curveState.tubeX[1], curveState.tubeIntegral[1]);
+                // The same mean of neighbours as the tube curve's antiderivative takes, so that
+                // both paths keep one response.
                 auto solidLeft = solidCurveAtTopRate (negatedK, a);
+                solidLeft = Float4::broadcast (0.5f) * (solidLeft + previousSamples (solidLeft, curveState.solid[0]));
                 auto solidRight = solidCurveAtTopRate (negatedK, b);
+                solidRight =
+                    Float4::broadcast (0.5f) * (solidRight + previousSamples (solidRight, curveState.solid[1]));
                 Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
                 samples[j] = tubeLeft;
                 samples[j + 1] = tubeRight;
@@ -413,7 +584,7 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
         for (int i = 0; i < count; ++i)
         {
-            const auto x = Float4::lanes (left[i], right[i], left[i], right[i]);
+            const auto x = fadeInputs[i];
             const auto atHostRate = Float4::select (tubeLanes, Preamps::tubeCurve ((tubeInputs[i] * x) * trims[i]),
                                                     Preamps::solidCurve (negatedKs[i], x));
             const auto progress =

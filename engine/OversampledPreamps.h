@@ -11,6 +11,14 @@
 // back down to the host rate. The curves are the ones of Preamps; only where they are evaluated
 // changes, so at a low level, where the curves are linear, the chain keeps its response.
 //
+// The rate is 8 times the host's (4 times from 88.2 kHz). At 8x the tube curve alone, whose
+// knees are continuous in slope but not in curvature, would still fold its harmonics back at
+// about -54 dBc at full drive; it is therefore taken through its antiderivative (the mean of the
+// curve between neighbouring samples), which brings them below -85 dBc, at far less cost than
+// a 16x rate. That mean is a half-sample average at the top rate: the solid-state curve's output
+// is averaged the same way so both paths keep one response, and a three-tap lift before the
+// curves undoes the average's droop in the audio band.
+//
 // Every 2x step but the last one down is a polyphase half-band IIR (two chains of first-order
 // allpasses, JUCE's design), cheap and with little delay. A half-band filter is only half-way
 // down at the host's Nyquist frequency, so harmonics just above it would fold back nearly whole;
@@ -21,7 +29,7 @@ class OversampledPreamps
 public:
     // Host samples handled in one pass; longer blocks are cut into passes.
     static constexpr int passLength = 16;
-    static constexpr int maximumStages = 4;
+    static constexpr int maximumStages = 3;
     static constexpr int maximumFactor = 1 << maximumStages;
 
     // Designs every filter for a host rate and clears their states. Allocates (JUCE's filter
@@ -31,8 +39,20 @@ public:
     // Clears every filter state, for a start from silence. The filters would ring if the signal
     // started abruptly in them, so for the next 10 ms the output fades in from the curves
     // evaluated at the host rate, as the standard chain does: every sample in between is a
-    // blend of two bounded signals, never louder than the louder of them.
-    void reset() noexcept;
+    // blend of two bounded signals, never louder than the louder of them. After a block whose
+    // output was already delayed as much as these curves delay it (POWER off or the host's
+    // bypass in High quality, or no block yet) the fade starts from the input delayed by the
+    // latency, so the audio does not jump back in time; after the standard chain, whose output
+    // was not delayed, from the input itself.
+    void reset (bool fromDelayedInput = true) noexcept;
+
+    // The dry signal while High quality is chosen (POWER off, the host's bypass): each sample
+    // becomes the input of as many samples ago as the curves delay it. right may be left.
+    void delayDry (float* left, float* right, int count) noexcept;
+
+    // The input recorded so far is no longer the one just before the next block's (a block went
+    // by unrecorded): it counts as silence.
+    void forgetInput() noexcept { inputRecorded = false; }
 
     // Leaving High quality the same way back: for 10 ms the output fades from these curves to
     // the host-rate ones, then the standard chain takes over. Choosing High again meanwhile
@@ -104,8 +124,29 @@ private:
         void down (const Float4* input, int count, Float4* output) noexcept;
     };
 
+    // The last host-rate input frames ({left, right, left, right}), for the dry signal and the
+    // fade from the delayed input; longer than any latency.
+    static constexpr int inputHistoryLength = 32;
+    void recordInput (Float4 frame) noexcept;
+    Float4 delayedInput() const noexcept;
+
+    // The side taps of the lift that undoes the mean of neighbours' droop: (1 + 2e - 2e cos w)
+    // cos (w / 2) = 1 + O (w^4) for e = 1/8.
+    static constexpr float emphasis = 0.125f;
+
+    // The curves' memory at the top rate: the lift's last two inputs, and per channel the tube
+    // curve's last input and antiderivative and the solid-state curve's last output, each in
+    // the first lane.
+    struct CurveState
+    {
+        Float4 emphasis[2]{};
+        Float4 tubeX[2]{}, tubeIntegral[2]{}, solid[2]{};
+    };
+    CurveState curveState;
+
     int numStages = 0;
     int fadeLength = 1;
+    bool fadeFromDelayedInput = true;
     int fadePosition = 0;
     bool towardsOversampled = true;
     int latency = 0;
@@ -119,4 +160,7 @@ private:
     Elliptic lastStep;
 
     alignas (16) std::array<Float4, passLength * maximumFactor> work[2];
+    alignas (16) std::array<Float4, inputHistoryLength> inputHistory{};
+    int inputWrite = 0;
+    bool inputRecorded = false;
 };

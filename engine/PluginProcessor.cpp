@@ -3,15 +3,27 @@
 #include "FusedChain.h"
 #include "StateBlob.h"
 
+#include <utility>
+
 namespace
 {
 bool processorHasAvx2() noexcept;
+
+// How soon the host hears of a change of quality made off the message thread.
+constexpr int latencyPollMilliseconds = 50;
 
 std::atomic<float>& parameterValue (juce::AudioProcessorValueTreeState& apvts, const char* id)
 {
     auto* value = apvts.getRawParameterValue (id);
     jassert (value != nullptr);
     return *value;
+}
+
+void zeroIfFlaggedClear (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), buffer.getNumSamples());
 }
 
 bool isOn (const std::atomic<float>& switchValue) noexcept
@@ -91,6 +103,11 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     oversampled.prepare (44100.0);
     highQualityLatency.store (oversampled.getLatencySamples(), std::memory_order_relaxed);
     apvts.addParameterListener (ParamIDs::quality, &latencyReporter);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+
+    latencyReporter.startTimer (latencyPollMilliseconds);
     menu = std::make_unique<velmora::Menu> (*this);
 
     // Both comparison slots start with the settings from before the default preset.
@@ -104,6 +121,7 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
+    latencyReporter.stopTimer();
     apvts.removeParameterListener (ParamIDs::quality, &latencyReporter);
 }
 
@@ -118,18 +136,24 @@ void PluginAudioProcessor::reportLatency()
     setLatencySamples (highQualityChosen() ? getHighQualityLatency() : 0);
 }
 
-void PluginAudioProcessor::qualityChanged()
+void PluginAudioProcessor::reportPendingLatency()
 {
-    if (std::this_thread::get_id() == audioThread.load (std::memory_order_relaxed))
-        latencyPending.store (true);
-    else
+    if (latencyPending.load())
         reportLatency();
 }
 
-void PluginAudioProcessor::reportPendingLatency()
+void PluginAudioProcessor::qualityChanged() noexcept
 {
-    if (latencyPending.load() && std::this_thread::get_id() != audioThread.load (std::memory_order_relaxed))
-        reportLatency();
+    latencyPending.store (true);
+
+    if (juce::Thread::getCurrentThreadId() == messageThread.load (std::memory_order_relaxed))
+        reportPendingLatency();
+}
+
+void PluginAudioProcessor::LatencyReporter::timerCallback()
+{
+    processor.messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    processor.reportPendingLatency();
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginAudioProcessor::parameterLayout()
@@ -179,64 +203,42 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     oversampled.prepare (sampleRate);
     highQualityLatency.store (oversampled.getLatencySamples(), std::memory_order_relaxed);
     oversampledChainRan = false;
-    dryDelay.setSize (juce::jlimit (1, 2, numChannels), juce::nextPowerOfTwo (oversampled.getLatencySamples() + 1));
-    dryDelay.clear();
-    dryDelayWrite = 0;
-    dryDelayFed = false;
+    lastOutputDelayed = true;
+    // The host reads the latency once it has prepared the processor, from the thread that
+    // prepares it, which is never the one processing.
     reportLatency();
 
     for (auto& level : levels)
         level.store (0.0f, std::memory_order_relaxed);
 }
 
-void PluginAudioProcessor::delayDryInput (juce::AudioBuffer<float>& buffer, bool replace) noexcept
+void PluginAudioProcessor::delayDryInput (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const auto length = dryDelay.getNumSamples();
-    const auto mask = length - 1;
-    const auto delay = juce::jmin (getHighQualityLatency(), mask);
-    const auto channels = juce::jmin (buffer.getNumChannels(), dryDelay.getNumChannels());
-    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
 
-    if (!dryDelayFed)
-        dryDelay.clear();
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-        auto* line = dryDelay.getWritePointer (channel);
-        auto write = dryDelayWrite;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto input = samples[i];
-
-            if (replace)
-                samples[i] = line[(write - delay) & mask];
-
-            line[write] = input;
-            write = (write + 1) & mask;
-        }
-    }
-
-    dryDelayWrite = (dryDelayWrite + numSamples) & mask;
-    dryDelayFed = true;
+    if (numChannels > 0)
+        oversampled.delayDry (buffer.getWritePointer (0), buffer.getWritePointer (juce::jmin (1, numChannels - 1)),
+                              buffer.getNumSamples());
 }
 
 void PluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     for (auto channel = getTotalNumInputChannels();
          channel < juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
     oversampledChainRan = false;
+    lastOutputDelayed = highQualityChosen();
 
-    if (highQualityChosen() && dryDelay.getNumSamples() > 0)
-        delayDryInput (buffer, true);
+    if (lastOutputDelayed)
+    {
+        zeroIfFlaggedClear (buffer);
+        delayDryInput (buffer);
+    }
     else
-        dryDelayFed = false;
+        oversampled.forgetInput();
 }
 
 void PluginAudioProcessor::releaseResources() {}
@@ -313,7 +315,6 @@ bool processorHasAvx2() noexcept
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
-    audioThread.store (std::this_thread::get_id(), std::memory_order_relaxed);
 
     const auto numSamples = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -325,17 +326,26 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto tubeSoloOn = isOn (tubeSolo);
     const auto solidSoloOn = isOn (solidSolo);
     const auto powerOn = isOn (power);
-    const auto high = highQualityChosen() && dryDelay.getNumSamples() > 0;
+    const auto high = highQualityChosen();
 
-    // High quality delays the signal; the dry input is kept delayed as much, so that POWER
-    // and the host's bypass never move the audio in time.
-    if (high)
-        delayDryInput (buffer, !powerOn);
-    else
-        dryDelayFed = false;
+    // A buffer flagged clear holds silence; its memory is made to say so before the dry delay
+    // or the chain reads it.
+    if (high || powerOn)
+        zeroIfFlaggedClear (buffer);
+
+    // High quality delays the signal; the dry input is delayed as much, so that POWER and the
+    // host's bypass never move the audio in time. The oversampled chain records the input
+    // itself; a block that records none leaves a gap.
+    if (!high)
+        oversampled.forgetInput();
+
+    const auto outputWasDelayed = std::exchange (lastOutputDelayed, high);
 
     if (!powerOn)
     {
+        if (high)
+            delayDryInput (buffer);
+
         oversampledChainRan = false;
         return;
     }
@@ -344,7 +354,7 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     auto runOversampledCurves = high;
 
     if (high && !oversampledChainRan)
-        oversampled.reset();
+        oversampled.reset (outputWasDelayed);
     else if (high)
         oversampled.fadeBackIn();
     else if (oversampledChainRan && !oversampled.hasFadedOut())
@@ -370,11 +380,6 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const BlockGains gains{ BufferGain (Float4::lanes (tubeGain, tubeGain, solidGain, solidGain)),
                             Float4::lanes (1.0f - m, 1.0f - m, m, m), Float4::broadcast (fixedGain),
                             BufferGain (Float4::broadcast (master.load (std::memory_order_relaxed))) };
-
-    // A buffer flagged clear holds silence; its memory is made to say so before it is read.
-    if (buffer.hasBeenCleared())
-        for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::clear (buffer.getWritePointer (channel), numSamples);
 
     Peaks peaks;
     const auto filteredChannels = juce::jmin (filters.getFilteredChannels(), numChannels);
@@ -473,8 +478,6 @@ juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 
 void PluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    reportPendingLatency();
-
     // A copy taken under the container's lock: its timer and a restore on another thread may
     // change the live tree while it is being written.
     const auto state = apvts.copyState();

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <atomic>
-#include <thread>
 
 // Threads: "message" is the host's message thread (a test's or tool's main thread), "audio" the
 // thread the host processes on, "any" whichever thread the host or the editor calls from.
@@ -107,34 +106,33 @@ public:
     int getHighQualityLatency() const noexcept { return highQualityLatency.load (std::memory_order_relaxed); }
     const OversampledPreamps& getOversampledPreamps() const noexcept { return oversampled; }
 
-    // A change of quality that arrived on the audio thread (a host applying it with a block) is
-    // reported from the next call off that thread: reporting may lock and allocate. Any thread;
-    // on the audio thread it does nothing.
-    void reportPendingLatency();
-
 private:
     void setLevel (LevelIndex index, float value) noexcept
     {
         levels[static_cast<size_t> (index)].store (value, std::memory_order_relaxed);
     }
 
-    // Reports the latency of the chosen quality to the host when "QUALITY" changes.
-    struct LatencyReporter : juce::AudioProcessorValueTreeState::Listener
+    // Reports the latency of the chosen quality to the host, on the message thread only:
+    // reporting may lock and allocate, and a host may change "QUALITY" on any thread, its
+    // audio thread among them. A change seen on another thread is left to the timer.
+    struct LatencyReporter : juce::AudioProcessorValueTreeState::Listener, juce::Timer
     {
         explicit LatencyReporter (PluginAudioProcessor& p)
             : processor (p)
         {
         }
         void parameterChanged (const juce::String&, float) override { processor.qualityChanged(); }
+        void timerCallback() override;
         PluginAudioProcessor& processor;
     };
 
-    void qualityChanged();
+    void qualityChanged() noexcept;
     void reportLatency();
+    void reportPendingLatency();
     bool highQualityChosen() const noexcept;
-    // Keeps the last input samples of up to two channels; with replace, the buffer becomes its
-    // input as many samples ago as High quality delays the signal.
-    void delayDryInput (juce::AudioBuffer<float>& buffer, bool replace) noexcept;
+    // The first two channels become their input as many samples ago as High quality delays
+    // the signal.
+    void delayDryInput (juce::AudioBuffer<float>& buffer) noexcept;
 
     velmora::PresetFolders presetFolders;
     EditorFactory editorFactory;
@@ -151,16 +149,15 @@ private:
     bool avx2Chain = false;
 
     std::atomic<int> highQualityLatency{ 0 };
-    std::atomic<std::thread::id> audioThread{};
     std::atomic<bool> latencyPending{ false };
+    // Compared without asking JUCE, whose check takes a lock.
+    std::atomic<juce::Thread::ThreadID> messageThread{ nullptr };
     LatencyReporter latencyReporter{ *this };
     // Audio-thread state of the switch between qualities: whether the last block ran the
     // oversampled chain (otherwise its filters hold an old signal and start again from
-    // silence), and whether it fed the dry delay (otherwise the delay is cleared first).
+    // silence), and whether its output was delayed as High quality delays it.
     bool oversampledChainRan = false;
-    bool dryDelayFed = false;
-    juce::AudioBuffer<float> dryDelay;
-    int dryDelayWrite = 0;
+    bool lastOutputDelayed = true;
 
     // Looked up once: the audio thread never searches parameters by name.
     std::atomic<float>& tubeSolo;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace testing_support;
 
@@ -159,17 +161,263 @@ TEST_P (HighQualityAtRate, LatencyIsTheDelayOfTheChainAndOfTheDryPaths)
                 ASSERT_EQ (output.getSample (c, i), i < latency ? 0.0f : input.getSample (c, i - latency))
                     << (bypassed ? "bypassed" : "power off") << ", sample " << i;
     }
-
-    // A change made on the thread that processes (a host applying it with a block) is reported
-    // from the next call off that thread, since reporting may lock and allocate.
-    setParameter (*processor, ParamIDs::power, 1.0f);
-    setParameter (*processor, ParamIDs::quality, standardQuality);
-    EXPECT_EQ (processor->getLatencySamples(), latency);
-    std::thread ([&] { processor->reportPendingLatency(); }).join();
-    EXPECT_EQ (processor->getLatencySamples(), 0);
-    std::thread ([&] { setParameter (*processor, ParamIDs::quality, highQuality); }).join();
-    EXPECT_EQ (processor->getLatencySamples(), latency);
 }
+
+// The latency reported is the impulse's delay at every host rate the plug-in supports, the
+// common ones and every 250 Hz in between: the estimate must not slip by a turn of phase at
+// some rate.
+TEST (HighQuality, ReportedLatencyIsTheImpulsesDelayAtEveryRate)
+{
+    std::vector<double> rates{ 8000.0,  11025.0, 16000.0, 22050.0,  32000.0, 44100.0,
+                               48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    for (auto rate = 8000.0; rate <= 192000.0; rate += 250.0)
+        rates.push_back (rate);
+
+    TestProcessor processor;
+    setParameter (*processor, ParamIDs::quality, highQuality);
+
+    for (const auto rate : rates)
+    {
+        processor->prepareToPlay (rate, 512);
+        const auto latency = processor->getLatencySamples();
+        ASSERT_EQ (latency, processor->getHighQualityLatency()) << rate << " Hz";
+        ASSERT_GT (latency, 0) << rate << " Hz";
+
+        // After the fade-in from the host-rate curves that follows every start.
+        const auto impulseAt = juce::roundToInt (0.02 * rate);
+        juce::AudioBuffer<float> buffer (2, impulseAt + 256);
+        buffer.clear();
+        buffer.setSample (0, impulseAt, 0.01f);
+        play (*processor, buffer, 512);
+        ASSERT_NEAR (peakIndex (buffer, 0), impulseAt + latency, 1) << rate << " Hz";
+    }
+}
+
+namespace
+{
+// Every latency the processor announces to its host, and whether any announcement came off the
+// message thread, where a host may not be told (announcing locks and allocates).
+struct LatencyAnnouncements : juce::AudioProcessorListener
+{
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged && !juce::MessageManager::existsAndIsCurrentThread())
+            offMessageThread = true;
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+    std::atomic<bool> offMessageThread{ false };
+};
+
+// Runs the message loop until the processor reports `expected`, for at most two seconds.
+bool reportsLatency (juce::AudioProcessor& processor, int expected)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+
+    while (processor.getLatencySamples() != expected && juce::Time::getMillisecondCounter() < deadline)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+
+    return processor.getLatencySamples() == expected;
+}
+
+enum class ChangeArrives
+{
+    onTheMessageThread,
+    onAnotherHostThread,
+    withABlockOnTheAudioThread
+};
+
+std::string nameOfThread (const ::testing::TestParamInfo<ChangeArrives>& info)
+{
+    switch (info.param)
+    {
+    case ChangeArrives::onTheMessageThread:
+        return "MessageThread";
+    case ChangeArrives::onAnotherHostThread:
+        return "AnotherHostThread";
+    case ChangeArrives::withABlockOnTheAudioThread:
+        return "AudioThread";
+    }
+
+    return {};
+}
+} // namespace
+
+class HighQualityLatencyReport : public ::testing::TestWithParam<ChangeArrives>
+{
+};
+
+// Wherever a change of quality arrives, the host hears the new latency, with no editor open, and
+// hears it on the message thread.
+TEST_P (HighQualityLatencyReport, ReachesTheHostOnTheMessageThread)
+{
+    TestProcessor processor;
+    processor->prepareToPlay (48000.0, 512);
+    LatencyAnnouncements announcements;
+    processor->addListener (&announcements);
+
+    const auto change = [&] (float quality)
+    {
+        const auto set = [&] { setParameter (*processor, ParamIDs::quality, quality); };
+        juce::AudioBuffer<float> block (2, 512);
+        block.clear();
+        juce::MidiBuffer midi;
+
+        switch (GetParam())
+        {
+        case ChangeArrives::onTheMessageThread:
+            set();
+            break;
+        case ChangeArrives::onAnotherHostThread:
+            std::thread (set).join();
+            break;
+        case ChangeArrives::withABlockOnTheAudioThread:
+            std::thread (
+                [&]
+                {
+                    processor->processBlock (block, midi);
+                    set();
+                    processor->processBlock (block, midi);
+                })
+                .join();
+            break;
+        }
+    };
+
+    change (highQuality);
+    EXPECT_TRUE (reportsLatency (*processor, processor->getHighQualityLatency()));
+    change (standardQuality);
+    EXPECT_TRUE (reportsLatency (*processor, 0));
+    EXPECT_FALSE (announcements.offMessageThread);
+    processor->removeListener (&announcements);
+}
+
+INSTANTIATE_TEST_SUITE_P (Threads, HighQualityLatencyReport,
+                          ::testing::Values (ChangeArrives::onTheMessageThread, ChangeArrives::onAnotherHostThread,
+                                             ChangeArrives::withABlockOnTheAudioThread),
+                          nameOfThread);
+
+namespace
+{
+enum class BlockMode
+{
+    powerOn,
+    powerOff,
+    bypassed
+};
+
+void playBlock (PluginAudioProcessor& processor, juce::AudioBuffer<float>& block, BlockMode mode)
+{
+    juce::MidiBuffer midi;
+    setParameter (processor, ParamIDs::power, mode == BlockMode::powerOff ? 0.0f : 1.0f);
+
+    if (mode == BlockMode::bypassed)
+        processor.processBlockBypassed (block, midi);
+    else
+        processor.processBlock (block, midi);
+}
+
+// A host's block flagged clear whose memory still holds an old signal.
+struct StaleClearedBlock
+{
+    explicit StaleClearedBlock (int numSamples)
+        : left (static_cast<size_t> (numSamples))
+        , right (static_cast<size_t> (numSamples))
+        , buffer (channels, 2, numSamples)
+    {
+        buffer.clear();
+        std::fill (left.begin(), left.end(), 0.75f);
+        std::fill (right.begin(), right.end(), -0.5f);
+    }
+
+    std::vector<float> left, right;
+    float* channels[2]{ left.data(), right.data() };
+    juce::AudioBuffer<float> buffer;
+};
+
+struct ClearedBlockCase
+{
+    BlockMode stale, next;
+};
+} // namespace
+
+class HighQualityClearedBlock : public ::testing::TestWithParam<ClearedBlockCase>
+{
+};
+
+// A block flagged clear is silence whatever its memory holds: neither it nor the block after it
+// (where the dry delay gives back its last samples) lets the old signal through.
+TEST_P (HighQualityClearedBlock, IsSilenceInTheDryDelay)
+{
+    const auto c = GetParam();
+    TestProcessor processor;
+    setParameter (*processor, ParamIDs::quality, highQuality);
+    processor->prepareToPlay (48000.0, 512);
+
+    StaleClearedBlock stale (512);
+    playBlock (*processor, stale.buffer, c.stale);
+    juce::AudioBuffer<float> next (2, 512);
+    next.clear();
+    playBlock (*processor, next, c.next);
+
+    for (const auto* block : { &stale.buffer, &next })
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto range = juce::FloatVectorOperations::findMinAndMax (block->getReadPointer (channel), 512);
+            EXPECT_EQ (juce::jmax (-range.getStart(), range.getEnd()), 0.0f)
+                << (block == &next ? "next block" : "stale block") << ", channel " << channel;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, HighQualityClearedBlock,
+                          ::testing::Values (ClearedBlockCase{ BlockMode::powerOff, BlockMode::powerOff },
+                                             ClearedBlockCase{ BlockMode::bypassed, BlockMode::bypassed },
+                                             ClearedBlockCase{ BlockMode::powerOn, BlockMode::powerOff },
+                                             ClearedBlockCase{ BlockMode::powerOn, BlockMode::bypassed }));
+
+class HighQualityResume : public ::testing::TestWithParam<BlockMode>
+{
+};
+
+// When POWER comes back on in High quality, or the host's bypass ends, the audio carries on from
+// the delayed dry signal: the fade into the chain keeps the signal where it was in time, so the
+// output stays close to that of a processor that never stopped, rather than jumping back by the
+// latency and combing while the fade lasts.
+TEST_P (HighQualityResume, KeepsTheSignalInTime)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512, resumeAt = 20 * blockSize, length = resumeAt + 8 * blockSize;
+    juce::AudioBuffer<float> outputs[2];
+
+    for (const auto stops : { false, true })
+    {
+        TestProcessor processor;
+        setParameter (*processor, ParamIDs::quality, highQuality);
+        processor->prepareToPlay (rate, blockSize);
+        auto& output = outputs[stops];
+        output.setSize (2, length);
+        fillSine (output, 1000.0, rate, 0.25f);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, blockSize);
+            playBlock (*processor, view, stops && start < resumeAt ? GetParam() : BlockMode::powerOn);
+        }
+    }
+
+    float largestDifference = 0.0f;
+    for (int i = resumeAt; i < length; ++i)
+        largestDifference =
+            juce::jmax (largestDifference, std::abs (outputs[1].getSample (0, i) - outputs[0].getSample (0, i)));
+
+    const auto steadyPeak = outputs[0].getMagnitude (0, resumeAt, length - resumeAt);
+    EXPECT_LT (largestDifference, 0.1f * steadyPeak) << "steady peak " << steadyPeak;
+}
+
+INSTANTIATE_TEST_SUITE_P (Modes, HighQualityResume, ::testing::Values (BlockMode::powerOff, BlockMode::bypassed));
 
 // At a low level, where the curves are linear, High quality keeps the standard chain's response
 // up to 20 kHz (or the same fraction of a lower rate), with the bell filters at work.
@@ -200,6 +448,38 @@ TEST_P (HighQualityAtRate, QuietSinesKeepTheStandardLevelUpTo20kHz)
         EXPECT_NEAR (juce::Decibels::gainToDecibels (amplitudes[1] / amplitudes[0]), 0.0, 0.1)
             << frequency << " Hz at " << rate << " Hz";
     }
+}
+
+// A held input at full drive in each part of both curves: neighbouring samples are equal, where
+// the tube curve's antiderivative has nothing to divide by, and High quality must settle on the
+// same output as the standard chain.
+TEST (HighQuality, HeldInputsSettleOnTheStandardOutputAtFullDrive)
+{
+    for (const auto mix : { 0.0f, 1.0f })
+        for (const auto level : { -0.9f, -0.004f, 0.01f, 0.03f, 0.5f })
+        {
+            float settled[2];
+
+            for (const auto quality : { standardQuality, highQuality })
+            {
+                TestProcessor processor;
+                setParameter (*processor, ParamIDs::quality, quality);
+                setParameter (*processor, ParamIDs::trim, 5.0f);
+                setParameter (*processor, ParamIDs::inputTube, 20.0f);
+                setParameter (*processor, ParamIDs::inputSolid, 20.0f);
+                setParameter (*processor, ParamIDs::mix, mix);
+                processor->prepareToPlay (48000.0, 512);
+                juce::AudioBuffer<float> buffer (2, 4096);
+                for (int c = 0; c < 2; ++c)
+                    juce::FloatVectorOperations::fill (buffer.getWritePointer (c), level, buffer.getNumSamples());
+                play (*processor, buffer, 512);
+                settled[quality == highQuality] = buffer.getSample (0, buffer.getNumSamples() - 1);
+            }
+
+            ASSERT_TRUE (std::isfinite (settled[1])) << "level " << level << ", mix " << mix;
+            EXPECT_NEAR (settled[1], settled[0], 2.0e-3f * std::abs (settled[0]))
+                << "level " << level << ", mix " << mix;
+        }
 }
 
 // Blocks of any length, mono and stereo, at full drive with loud noise: the output stays finite

@@ -47,7 +47,8 @@ int main()
 
     std::printf ("\nHigh quality: oversampling and latency per host rate\n");
 
-    for (const auto rate : { 8000.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    for (const auto rate :
+         { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
     {
         OversampledPreamps oversampled;
         oversampled.prepare (rate);
