@@ -11,6 +11,7 @@
 // nothing else has raised.
 
 #include "PluginProcessor.h"
+#include "PresetLibraryFill.h"
 #include "ScratchProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -30,34 +31,11 @@
 
 namespace
 {
-constexpr int topFolders = 20;
-constexpr int subfoldersEach = 9; // 20 + 20 × 9 = 200 folders
-constexpr int presetsPerFolder = 50;
-
-void writeFolder (const juce::File& folder, const juce::MemoryBlock& blob, int& written)
-{
-    folder.createDirectory();
-
-    for (int i = 0; i < presetsPerFolder; ++i, ++written)
-        folder.getChildFile ("Preset " + juce::String (i + 1) + " of " + folder.getFileName() + ".preset")
-            .replaceWithData (blob.getData(), blob.getSize());
-}
+constexpr int topFolders = 20; // 200 folders
 
 int populate (const velmora::PresetFolders& folders, const juce::MemoryBlock& blob)
 {
-    const juce::File categories[]{ folders.factory(), folders.artists(), folders.userPresets };
-    int written = 0;
-
-    for (int top = 0; top < topFolders; ++top)
-    {
-        const auto folder = categories[top % 3].getChildFile ("Folder " + juce::String (top + 1));
-        writeFolder (folder, blob, written);
-
-        for (int sub = 0; sub < subfoldersEach; ++sub)
-            writeFolder (folder.getChildFile ("Sub " + juce::String (sub + 1)), blob, written);
-    }
-
-    return written;
+    return preset_fill::populate (folders, blob, topFolders);
 }
 
 template <typename Work> std::vector<double> millisecondsOf (int runs, Work&& work)
@@ -231,7 +209,7 @@ int main (int argc, char** argv)
         processor.getStateInformation (blob);
         const auto files = populate (folders, blob);
 
-        std::cout << "Preset library: " << files << " preset files in " << topFolders * (1 + subfoldersEach)
+        std::cout << "Preset library: " << files << " preset files in " << preset_fill::foldersFor (topFolders)
                   << " folders, " << runs << " runs each (warm file-system cache)" << std::endl;
 
         report ("scan + index (loadPresets)", millisecondsOf (runs, [&] { menu.loadPresets(); }));
