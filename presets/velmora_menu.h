@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PresetFiles.h"
+#include "PresetFolders.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -41,15 +44,82 @@ struct comparator
     int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const;
 };
 
-// The preset library: the three category folders, the preset tree scanned from them and its
-// index file, the current preset, and the two comparison slots of the preset bar.
-class Menu
+// What every instance of the plug-in in a process shares for one set of preset folders: the
+// preset tree scanned from them, what the scan saw of each folder, and the index file. The first
+// instance scans; a further one only checks whether a folder changed since (its identity and
+// modification time), and scans again only then. Saves and deletes change the tree for their one
+// file and tell every instance at once. It lives on the message thread: callers on another
+// thread (a host that creates instances on its own) hold the message manager's lock.
+class PresetLibrary : private juce::Timer
 {
 public:
     class Listener
     {
     public:
         virtual ~Listener() = default;
+        // The tree changed: nodes may have come or gone, or a scan made every node anew.
+        virtual void presetLibraryChanged() = 0;
+    };
+
+    // The library of these folders in this process, made and scanned when there is none yet; an
+    // existing one is scanned again first when its folders changed.
+    static std::shared_ptr<PresetLibrary> open (const PresetFolders& folders, const juce::String& defaultPresetName);
+    ~PresetLibrary() override;
+
+    // Rebuilds the tree in place from the folders (its root stays the same node), writes the
+    // index when its content changed, and tells every instance.
+    void rescan();
+    // A scan when a folder changed since the last one; true when it scanned.
+    bool rescanIfChanged();
+    // Whether every folder the last scan read is as it was then. A folder whose time was
+    // shortly before the scan (or after it) might change again within the same tick of the file
+    // system's clock without its time showing it, so such a scan is never taken as current.
+    // "Shortly": a tick of the system's clock, which stamps the files, where times carry
+    // fractions of a second; where they are whole seconds, the coarsest file systems' two.
+    bool isUpToDate() const;
+    static constexpr juce::int64 clockTickMarginNs = 20'000'000;
+    static constexpr juce::int64 wholeSecondMarginNs = 2'000'000'000;
+
+    // The index written now, when what it would hold differs from the file; or soon, once for
+    // any number of changes, so a save or a delete does not wait for it.
+    void writeIndex();
+    void writeIndexSoon();
+
+    void addListener (Listener* listener) { listeners.push_back (listener); }
+    void removeListener (Listener* listener);
+    void changed();
+
+    // How many libraries the instances of this process share now.
+    static int sharedLibraryCount();
+
+    const PresetFolders folders;
+    const juce::String defaultPresetName;
+    juce::ValueTree tree;
+
+private:
+    PresetLibrary (const PresetFolders& foldersToUse, const juce::String& defaultPresetNameToUse);
+    void timerCallback() override;
+
+    std::vector<std::pair<juce::String, PresetFiles::FolderStamp>> scannedFolders;
+    bool scannedWhileChanging = false;
+    std::vector<Listener*> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibrary)
+};
+
+// One instance's side of the preset library: its current preset, the name typed for the next
+// save, the two comparison slots, and the processor's state path; the tree is the process's
+// shared one (PresetLibrary).
+class Menu : private PresetLibrary::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // The shared tree changed (another instance saved or deleted, or a scan); the current
+        // preset is already the node of its file in the new tree, where there is one.
+        virtual void presetLibraryChanged() {}
     };
 
     enum class DirectoryType
@@ -68,6 +138,14 @@ public:
     };
 
     explicit Menu (MenuAudioProcessor& processorToUse);
+    ~Menu() override;
+
+    void addListener (Listener* listener) { listeners.push_back (listener); }
+    void removeListener (Listener* listener);
+
+    // Scans again when a folder changed since the last scan (another program added, changed or
+    // removed presets): a check of each folder's time, cheap enough for every menu opening.
+    void refreshPresets();
 
     juce::File getDirectory (DirectoryType type);
     void loadPresets();
@@ -152,6 +230,7 @@ public:
     juce::MemoryBlock slotA, slotB;
     juce::File applicationDirectory;
     juce::File userPresetDirectory;
+    std::shared_ptr<PresetLibrary> library;
     juce::ValueTree presetTree;
     juce::ValueTree currentPreset;
     juce::ValueTree pendingPreset;
@@ -161,12 +240,14 @@ public:
     std::atomic<bool> stateRestored{ false };
 
 private:
+    void presetLibraryChanged() override;
     juce::String presetPathOf (const juce::ValueTree& node);
     juce::File presetFileFromNames (const juce::ValueTree& node);
     bool loadPresetPath (const juce::String& path);
     juce::ValueTree userFolderNodeFor (const juce::String& folderPath, bool createMissing);
 
     MenuAudioProcessor& owner;
+    std::vector<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
 };

@@ -146,7 +146,8 @@ public:
 class MenuComponent : public juce::Component,
                       public juce::Button::Listener,
                       public velmora::Label::Listener,
-                      public juce::Timer
+                      public juce::Timer,
+                      private Menu::Listener
 {
 public:
     explicit MenuComponent (Menu& menuToUse, BarEnvironment environment = BarEnvironment::standard());
@@ -157,6 +158,8 @@ public:
     void labelNameChange (int index, juce::String newName) override;
     void timerCallback() override;
 
+    // Shows the current preset's name when asked; the popup menu is built again only when it
+    // is opened, so a click on previous or next costs no walk over every preset.
     void loadMenu (bool updateLabel);
 
     // The window's zoom: the bar is drawn scaled by it, and so is the info window, as far as it
@@ -178,6 +181,8 @@ public:
     Menu& menu;
 
 private:
+    void presetLibraryChanged() override;
+    void buildPopupMenu();
     void createButtons();
     void openInfoWindow();
     void sizeInfoWindow();
