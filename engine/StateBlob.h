@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetTree.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <cstddef>
@@ -20,12 +22,12 @@
 namespace StateBlob
 {
 // The names of a state: the root's type, its children's type and their two properties, and
-// the root's "path" of the preset loaded last.
+// the root's "path" of the preset loaded last, which the preset library names.
 inline const juce::Identifier stateType{ "Parameters" };
 inline const juce::Identifier parameterType{ "PARAM" };
 inline const juce::Identifier idProperty{ "id" };
 inline const juce::Identifier valueProperty{ "value" };
-inline const juce::Identifier pathProperty{ "path" };
+inline const juce::Identifier& pathProperty = velmora::statePathProperty;
 
 // A real state is a few hundred bytes (a long preset path adds a few kilobytes); anything this
 // large is not a state, and the limit bounds the time and memory of the other checks.

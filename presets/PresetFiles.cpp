@@ -1,5 +1,6 @@
 #include "PresetFiles.h"
 
+#include "PresetNames.h"
 #include "Utf8.h"
 
 #if JUCE_WINDOWS
@@ -60,9 +61,9 @@ int openPath (const char* path, int flags)
 
 bool isPresetName (const char* name, size_t length)
 {
-    static constexpr char extension[] = ".preset";
-    constexpr auto extensionLength = sizeof (extension) - 1;
-    return length >= extensionLength && strncasecmp (name + length - extensionLength, extension, extensionLength) == 0;
+    constexpr auto extensionLength = std::char_traits<char>::length (PresetNames::extension);
+    return length >= extensionLength &&
+           strncasecmp (name + length - extensionLength, PresetNames::extension, extensionLength) == 0;
 }
 
 bool writeAll (int descriptor, const char* data, size_t numBytes)

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace velmora
 {
 // The one rule for a preset's name, which becomes a file name on the user's disk: every name
@@ -11,8 +13,8 @@ namespace PresetNames
 {
 inline constexpr const char* extension = ".preset";
 
-// Most file systems take file names of up to 255 bytes; the extension takes seven of them.
-inline constexpr int longestNameInBytes = 255 - 7;
+// Most file systems take file names of up to 255 bytes, the extension among them.
+inline constexpr int longestNameInBytes = 255 - static_cast<int> (std::char_traits<char>::length (extension));
 
 // The preset name a chosen file name stands for: all of it, less one final ".preset" in any
 // letter case. "Song.v2" stays "Song.v2".

@@ -3,6 +3,7 @@
 #include "PresetFiles.h"
 #include "PresetFolders.h"
 #include "PresetNames.h"
+#include "PresetTree.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -20,19 +21,16 @@ namespace velmora
 {
 namespace
 {
-const juce::Identifier rootType ("Files");
-const juce::Identifier factoryType ("Factory");
-const juce::Identifier artistsType ("Artists");
-const juce::Identifier userType ("User");
-const juce::Identifier folderType ("presets");
-const juce::Identifier presetType ("preset");
-const juce::Identifier nameProperty ("name");
-const juce::Identifier pathProperty ("path");
-// On a folder node whose folder holds more presets than the scan lists: how many it left out.
-const juce::Identifier unlistedProperty ("unlisted");
-
-constexpr const char* presetExtension = "preset";
-constexpr const char* unnamedPresetName = "Unnamed.preset";
+using PresetTree::artistsType;
+using PresetTree::factoryType;
+using PresetTree::folderType;
+using PresetTree::nameProperty;
+using PresetTree::pathProperty;
+using PresetTree::presetType;
+using PresetTree::rootType;
+using PresetTree::unlistedProperty;
+using PresetTree::unnamedPresetName;
+using PresetTree::userType;
 
 // What a folder node's children are ordered by: the name without its spaces.
 juce::String orderKey (const juce::String& name)
@@ -451,7 +449,7 @@ void PresetLibrary::rescan()
     auto factory = tree.getChildWithName (factoryType).getChild (0);
 
     if (const auto defaultPreset =
-            factory.getChildWithProperty (nameProperty, defaultPresetName + "." + presetExtension);
+            factory.getChildWithProperty (nameProperty, PresetNames::toFileName (defaultPresetName));
         defaultPreset.isValid())
         factory.moveChild (factory.indexOf (defaultPreset), 0, nullptr);
 
@@ -602,7 +600,7 @@ juce::ValueTree Menu::getCategoryTree (Category category)
 juce::ValueTree Menu::getDefaultTree()
 {
     return getCategoryTree (Category::factory)
-        .getChildWithProperty (nameProperty, defaultPresetName + "." + presetExtension);
+        .getChildWithProperty (nameProperty, PresetNames::toFileName (defaultPresetName));
 }
 
 juce::ValueTree Menu::getFileTreeFromDirectory (const juce::File& folder)
@@ -696,7 +694,7 @@ juce::File Menu::presetFileFromNames (const juce::ValueTree& node)
     const auto insideFolder = start < 0 ? juce::String() : relativePath.substring (start + folderName.length());
     const juce::File file (folder.getFullPathName() + insideFolder);
 
-    return file.hasFileExtension (presetExtension) ? file : file.withFileExtension (presetExtension);
+    return file.hasFileExtension (PresetNames::extension) ? file : file.withFileExtension (PresetNames::extension);
 }
 
 void Menu::loadPreset (const juce::ValueTree& node)
@@ -715,7 +713,7 @@ bool Menu::loadPresetFile (const juce::File& file)
 
 juce::String Menu::getStatePath() const
 {
-    return processorState->copyState()[pathProperty].toString();
+    return processorState->copyState()[statePathProperty].toString();
 }
 
 bool Menu::loadPresetPath (const juce::String& path)
@@ -772,7 +770,7 @@ void Menu::changeName (const juce::String& newName)
 
     pendingPreset = juce::ValueTree (
         presetType, { { nameProperty, newName },
-                      { pathProperty, folder + separator + newName.toLowerCase() + "." + presetExtension } });
+                      { pathProperty, folder + separator + PresetNames::toFileName (newName.toLowerCase()) } });
 }
 
 Menu::SaveTarget Menu::getSaveTarget (const juce::File& chosenFile)

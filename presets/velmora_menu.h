@@ -19,17 +19,24 @@ class Menu;
 class MenuAudioProcessor : public virtual juce::AudioProcessor
 {
 public:
+    // Thread: the one that makes the processor, as the host's message thread does.
     MenuAudioProcessor (juce::String defaultPresetNameToUse, juce::String productCodeToUse);
 
+    // Thread: any; the container guards its own state.
     virtual juce::AudioProcessorValueTreeState& getProcessorState() = 0;
+    // Thread: any; the folders are fixed when the processor is made.
     virtual juce::File getApplicationDirectory();
+    // Thread: any; the folders are fixed when the processor is made.
     virtual juce::File getUserPresetDirectory();
+    // Thread: the host's message thread, once nothing else runs on the processor.
     ~MenuAudioProcessor() override;
 
     // Applies a preset file's state blob with the file's path already in the state's "path", so
     // the live tree is only ever replaced under the container's lock, never edited beside it
     // while a host saves or restores on another thread. False when the blob was refused; then
     // nothing changed.
+    // Thread: any, as the state is replaced under the container's lock; the library calls it on
+    // the message thread.
     virtual bool restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath) = 0;
 
     std::unique_ptr<Menu> menu;
@@ -41,6 +48,7 @@ public:
 // digit runs by their numeric value.
 struct comparator
 {
+    // Thread: any; it reads only the two nodes.
     int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const;
 };
 
@@ -58,38 +66,48 @@ public:
     public:
         virtual ~Listener() = default;
         // The tree changed: nodes may have come or gone, or a scan made every node anew.
+        // Thread: message thread, or another holding the message manager's lock.
         virtual void presetLibraryChanged() = 0;
     };
 
     // The library of these folders in this process, made and scanned when there is none yet; an
     // existing one is scanned again first when its folders changed.
+    // Thread: message thread, or another holding the message manager's lock.
     static std::shared_ptr<PresetLibrary> open (const PresetFolders& folders, const juce::String& defaultPresetName);
+    // Thread: message thread, or another holding the message manager's lock.
     ~PresetLibrary() override;
 
     // Rebuilds the tree in place from the folders (its root stays the same node), writes the
     // index when its content changed, and tells every instance.
+    // Thread: message thread, or another holding the message manager's lock.
     void rescan();
     // A scan when a folder changed since the last one; true when it scanned.
+    // Thread: message thread, or another holding the message manager's lock.
     bool rescanIfChanged();
     // Whether every folder the last scan read is as it was then. A folder whose time was
     // shortly before the scan (or after it) might change again within the same tick of the file
     // system's clock without its time showing it, so such a scan is never taken as current.
     // "Shortly": a tick of the system's clock, which stamps the files, where times carry
     // fractions of a second; where they are whole seconds, the coarsest file systems' two.
+    // Thread: message thread, or another holding the message manager's lock.
     bool isUpToDate() const;
     static constexpr juce::int64 clockTickMarginNs = 20'000'000;
     static constexpr juce::int64 wholeSecondMarginNs = 2'000'000'000;
 
     // The index written now, when what it would hold differs from the file; or soon, once for
     // any number of changes, so a save or a delete does not wait for it.
+    // Thread: message thread, or another holding the message manager's lock.
     void writeIndex();
+    // Thread: message thread, or another holding the message manager's lock.
     void writeIndexSoon();
 
+    // Thread, for all three: message thread, or another holding the message manager's lock.
     void addListener (Listener* listener) { listeners.push_back (listener); }
     void removeListener (Listener* listener);
     void changed();
 
     // How many libraries the instances of this process share now.
+    // Thread: any.
     static int sharedLibraryCount();
 
     const PresetFolders folders;
@@ -109,7 +127,8 @@ private:
 
 // One instance's side of the preset library: its current preset, the name typed for the next
 // save, the two comparison slots, and the processor's state path; the tree is the process's
-// shared one (PresetLibrary).
+// shared one (PresetLibrary). Its tree, current preset and slots are the message thread's:
+// nothing of them is locked.
 class Menu : private PresetLibrary::Listener
 {
 public:
@@ -119,6 +138,7 @@ public:
         virtual ~Listener() = default;
         // The shared tree changed (another instance saved or deleted, or a scan); the current
         // preset is already the node of its file in the new tree, where there is one.
+        // Thread: message thread, or another holding the message manager's lock.
         virtual void presetLibraryChanged() {}
     };
 
@@ -137,39 +157,60 @@ public:
         user = 2
     };
 
+    // Thread: the one that makes the processor, which makes its library; off the message thread
+    // it holds the message manager's lock while it joins the shared library.
     explicit Menu (MenuAudioProcessor& processorToUse);
+    // Thread: the one that destroys the processor; off the message thread under the lock too.
     ~Menu() override;
 
+    // Thread: message thread.
     void addListener (Listener* listener) { listeners.push_back (listener); }
+    // Thread: message thread.
     void removeListener (Listener* listener);
 
     // Scans again when a folder changed since the last scan (another program added, changed or
     // removed presets): a check of each folder's time, cheap enough for every menu opening.
+    // Thread: message thread.
     void refreshPresets();
 
+    // Thread: message thread; it may make the folder.
     juce::File getDirectory (DirectoryType type);
+    // Thread: message thread (and the processor's constructor).
     void loadPresets();
+    // Thread: message thread.
     void savePresets();
+    // Thread: message thread.
     juce::ValueTree getCategoryTree (Category category);
+    // Thread: message thread.
     juce::ValueTree getDefaultTree();
+    // Thread: message thread; it reads the disk.
     juce::ValueTree getFileTreeFromDirectory (const juce::File& folder);
+    // Thread: message thread.
     Category getCategoryOfValueTree (juce::ValueTree node);
+    // Thread: message thread.
     juce::ValueTree findChildWithPath (juce::ValueTree& tree, const juce::String& path);
 
     // The last menu entry of a folder whose folder holds more presets than the scan lists
     // (PresetFiles' bounds), saying how many are not listed; empty for every other folder node.
+    // Thread: any; it reads only the node.
     static juce::String getUnlistedText (const juce::ValueTree& folderNode);
 
     // The file a node stands for: a scanned preset's own file, the file a save wrote for the
     // node it placed, and for any other node a file named after the node and its folders.
+    // Thread: message thread.
     juce::File getPresetFile (juce::ValueTree node);
+    // Thread: message thread.
     void loadPreset (const juce::ValueTree& node);
     // True when the file held a state the processor accepted.
+    // Thread: message thread.
     bool loadPresetFile (const juce::File& file);
     // The state's "path", the preset file it was loaded from, read from a copy taken under the
     // container's lock: a host may replace the state on another thread at any moment.
+    // Thread: any.
     juce::String getStatePath() const;
+    // Thread: message thread (and the processor's constructor).
     void loadDefaultPreset();
+    // Thread: message thread.
     void changeName (const juce::String& newName);
 
     // The save and delete procedures of the preset bar, kept here so they act on files and
@@ -205,23 +246,30 @@ public:
         juce::String problem; // why the name cannot be a preset's; empty when it can
     };
 
+    // Thread: message thread.
     SaveTarget getSaveTarget (const juce::File& chosenFile);
+    // Thread: message thread.
     SaveResult saveCurrentPreset (const SaveTarget& target);
     // Both steps at once, without a question: true when the file holds the new settings.
+    // Thread: message thread.
     bool saveCurrentPresetAs (const juce::File& chosenFile);
 
     // Only a user preset that stands for a file can be deleted: never a folder node, the
     // unnamed preset, or a factory or artist preset.
+    // Thread: message thread.
     bool canDeleteCurrentPreset();
+    // Thread: message thread.
     bool deleteCurrentPreset();
 
     // Every preset node of the tree in the order the preset bar's menu lists them: the
     // categories Factory, Artists, User, and in each folder its subfolders first, then its
     // presets. Previous and next walk this list.
+    // Thread: message thread.
     std::vector<juce::ValueTree> getPresetsInMenuOrder();
 
     // Whether a node is part of the preset tree (the current preset may stand outside it: the
     // unnamed preset without a User folder, or settings that name no preset of the tree).
+    // Thread: message thread.
     bool isInPresetTree (const juce::ValueTree& node) const;
 
     juce::String productCode;
@@ -237,6 +285,7 @@ public:
     juce::String defaultPresetName;
     juce::String powerParameterId;
     juce::AudioProcessorValueTreeState* processorState = nullptr;
+    // Thread: any raises it with a restored state; the preset bar clears it on the message thread.
     std::atomic<bool> stateRestored{ false };
 
 private:

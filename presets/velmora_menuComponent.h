@@ -1,17 +1,15 @@
 #pragma once
 
 #include "PresetBarLayout.h"
+#include "UpdateRequest.h"
 #include "velmora_label.h"
 #include "velmora_menu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <string>
 
 namespace velmora
 {
@@ -36,19 +34,27 @@ public:
 
     // Runs the chooser asynchronously; `chosen` gets the chosen file, or the empty file when the
     // user cancelled.
+    // Thread: message thread.
     virtual void launch (juce::FileChooser& chooser, const FileRequest& request,
                          std::function<void (const juce::File&)> chosen);
+    // Thread: message thread.
     virtual void askYesNo (const juce::String& title, const juce::String& message,
                            std::function<void (bool yes)> answered);
     // As askYesNo, but Return and Escape both answer no: for a question whose yes loses data.
+    // Thread: message thread.
     virtual void askYesNoDefaultNo (const juce::String& title, const juce::String& message,
                                     std::function<void (bool yes)> answered);
+    // Thread: message thread.
     virtual void askOkCancel (const juce::String& title, const juce::String& message,
                               std::function<void (bool ok)> answered);
+    // Thread: message thread.
     virtual void tell (const juce::String& title, const juce::String& message);
+    // Thread: message thread.
     virtual void openInBrowser (const juce::URL& page);
+    // Thread: message thread.
     virtual void showPopup (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options);
     // Whether the bar's windows go on the screen, where they are also placed over the bar.
+    // Thread: any.
     virtual bool placesWindowsOnDesktop() { return true; }
 };
 
@@ -56,6 +62,7 @@ public:
 struct BarEnvironment
 {
     // The maker's site as this build knows it, the real desktop, and https only.
+    // Thread: any.
     static BarEnvironment standard();
 
     std::shared_ptr<BarDesktop> desktop;
@@ -65,56 +72,42 @@ struct BarEnvironment
     bool plainHttpAllowed = false;
 };
 
-// Asks the maker's update service, on a thread of its own, whether a newer version exists, and
-// calls `onUpdateAvailable` on the message thread when the answer is a plain 200 whose body is
-// exactly "true"; a redirect or any other status is no offer. The request has a time-out, and
-// destroying the check cancels a request in flight and waits for its thread, which then ends at
-// once, whatever the network does: no thread of ours may outlive the plug-in.
-//
-// It talks to libcurl itself rather than through juce::WebInputStream: that stream's cancel()
-// cannot wake its own wait for the network, which lasts up to a second, while curl's poll can be
-// woken from another thread at any moment. The service's name is looked up before curl runs,
-// by a lookup that the thread can walk away from (curl's own cannot be interrupted).
-class UpdateCheck : private juce::Thread, private juce::Timer
+// Asks the maker's update service whether a newer version exists (the request and its thread:
+// UpdateRequest), and calls `onUpdateAvailable` on the message thread when the answer is yes.
+// Destroying the check cancels a request in flight and waits for its thread, which then ends at
+// once.
+class UpdateCheck : private juce::Timer
 {
 public:
+    // Thread: message thread, which its timer needs.
     UpdateCheck (const juce::URL& site, const juce::String& productCode, int timeoutMs, bool plainHttpAllowed,
                  std::function<void()> onUpdateAvailable);
+    // Thread: message thread.
     ~UpdateCheck() override;
 
     // A site under the reserved ".example" domain has no service to ask, and only https is
     // used unless a test allows its local plain server.
+    // Thread: any.
     static bool shouldContact (const juce::URL& site, bool plainHttpAllowed);
+    // Thread: any.
     static juce::URL requestAddress (const juce::URL& site);
+    // Thread: any.
     static juce::String requestBody (const juce::String& productCode);
+    // Thread: any.
     static juce::URL downloadPage (const juce::URL& site, const juce::String& productName);
 
-    static constexpr const char* threadName = "update check";
+    static constexpr const char* threadName = UpdateRequest::threadName;
 
     // The answer has come, and an offer, if any, was made; or the request failed or was given up.
-    bool hasFinished() const { return progress == Progress::finished; }
+    // Thread: message thread.
+    bool hasFinished() const { return finished; }
 
 private:
-    enum class Progress
-    {
-        asking,
-        updateAvailable,
-        finished
-    };
-
-    void run() override;
     void timerCallback() override;
-    bool ask();
-    std::string lookUpAddresses (const std::string& host);
 
-    const juce::String address;
-    const juce::String body;
-    const int timeoutMs;
-    const bool plainHttpAllowed;
     std::function<void()> onUpdateAvailable;
-    std::atomic<Progress> progress{ Progress::asking };
-    std::mutex requestLock;
-    void* activeRequest = nullptr; // the curl multi handle while the request runs
+    bool finished = false;
+    UpdateRequest request;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateCheck)
 };
@@ -125,11 +118,14 @@ class InfoWindow : public juce::DocumentWindow
 public:
     using juce::DocumentWindow::DocumentWindow;
 
+    // Thread: message thread.
     void closeButtonPressed() override;
+    // Thread: message thread.
     void paintOverChildren (juce::Graphics& g) override;
 
     // Where the card is drawn, in window coordinates: smaller than the card when the window
     // is lower than it (a screen lower than the window), and the version goes with it.
+    // Thread: message thread.
     juce::Rectangle<float> getCardArea() const;
 
     static constexpr int versionWidth = PresetBarLayout::versionWidth;
@@ -150,24 +146,35 @@ class MenuComponent : public juce::Component,
                       private Menu::Listener
 {
 public:
+    // Thread: message thread.
     explicit MenuComponent (Menu& menuToUse, BarEnvironment environment = BarEnvironment::standard());
+    // Thread: message thread.
     ~MenuComponent() override;
 
+    // Thread: message thread.
     void resized() override;
+    // Thread: message thread.
     void buttonClicked (juce::Button* button) override;
+    // Thread: message thread.
     void labelNameChange (int index, juce::String newName) override;
+    // Thread: message thread.
     void timerCallback() override;
 
     // Shows the current preset's name when asked; the popup menu is built again only when it
     // is opened, so a click on previous or next costs no walk over every preset.
+    // Thread: message thread.
     void loadMenu (bool updateLabel);
 
     // The window's zoom: the bar is drawn scaled by it, and so is the info window, as far as it
     // fits on its screen.
+    // Thread: message thread.
     void setZoom (float newZoom);
+    // Thread: message thread.
     float getZoom() const noexcept { return zoom; }
 
+    // Thread: message thread.
     bool isCheckingForUpdates() const { return updateCheck != nullptr && !updateCheck->hasFinished(); }
+    // Thread: message thread.
     void addMenuItems (juce::PopupMenu& parentMenu, juce::ValueTree folder);
 
     std::unique_ptr<juce::ImageComponent> background;

@@ -43,16 +43,17 @@ if [ -n "$user_only" ]; then
 fi
 
 # Every user's plug-in finds the factory and artist presets in the common application-data
-# folder; the built preset writer says where (the same function the plug-in asks). Files of the
-# same name are replaced and nothing else there is touched; user presets live under the user's
-# own folder and are never touched. The plug-in rebuilds its index of the folders when it starts.
+# folder; the built preset writer says where (the same function the plug-in asks) and writes
+# nothing but presets into the category folders it renders. Files of the same name are replaced
+# and nothing else there is touched; user presets live under the user's own folder and are never
+# touched. The plug-in rebuilds its index of the folders when it starts.
 writer="$build_dir/tools/presets/quendrel_preset_writer"
 { read -r factory_folder && read -r artists_folder; } < <("$writer" --print-install-folders)
 generated="$build_dir/presets"
 
 install_presets() {
     local category="$1" destination="$2"
-    (cd "$generated/$category" && find . -type f -name '*.preset' | sed 's|^\./||') |
+    (cd "$generated/$category" && find . -type f | sed 's|^\./||') |
         while IFS= read -r file; do
             install -d -m 0755 "$(dirname "$destination/$file")"
             install -m 0644 "$generated/$category/$file" "$destination/$file"

@@ -148,16 +148,46 @@ TEST_F (PresetMenu, StepsLoadNothingForTheUnnamedPresetOutsideTheTree)
     EXPECT_EQ (bar->nameLabel->presetIndex, 0);
 }
 
+struct ChooserRow
+{
+    ButtonIndex button;
+    const char* title;
+    int flags;
+};
+
+class FileDialogs : public PresetMenu, public ::testing::WithParamInterface<ChooserRow>
+{
+};
+
+// With a factory preset current, both dialogs open in the User folder, list preset files only
+// and offer no name of their own.
+TEST_P (FileDialogs, OpenInTheUserFolderOnPresetFiles)
+{
+    const auto& row = GetParam();
+    click (row.button);
+
+    ASSERT_EQ (desktop->choosers.size(), 1u);
+    const auto& request = desktop->choosers.back().request;
+    EXPECT_EQ (request.title, row.title);
+    EXPECT_EQ (request.folder, userFolder());
+    EXPECT_EQ (request.patterns, "*.preset");
+    EXPECT_EQ (request.flags, row.flags);
+    EXPECT_EQ (request.fileName, "");
+}
+
+const ChooserRow chooserRows[]{
+    { PresetBarLayout::loadButton, "Load preset file",
+      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles },
+    { PresetBarLayout::saveButton, "Save preset file",
+      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles },
+};
+
+INSTANTIATE_TEST_SUITE_P (LoadAndSave, FileDialogs, ::testing::ValuesIn (chooserRows));
+
 TEST_F (PresetMenu, LoadsAChosenFileAndSelectsItWhenItLiesInTheTree)
 {
     click (PresetBarLayout::loadButton);
     ASSERT_EQ (desktop->choosers.size(), 1u);
-    const auto& request = desktop->choosers.back().request;
-    EXPECT_EQ (request.title, "Load preset file");
-    EXPECT_EQ (request.folder, userFolder());
-    EXPECT_EQ (request.patterns, "*.preset");
-    EXPECT_EQ (request.flags, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
-
     desktop->choosers.back().choose (userFolder().getChildFile ("Warm.preset"));
     EXPECT_FLOAT_EQ (trim(), -3.0f);
     tick (*bar);

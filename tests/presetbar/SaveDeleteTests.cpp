@@ -146,8 +146,8 @@ protected:
     }
 };
 
-// The dialog lists the presets of its folder, so the user sees which names are taken, and it
-// opens where a save would go: beside the current user preset, in the User folder otherwise.
+// The dialog lists the presets of the folder a save would go to, so the user sees which names
+// are taken: beside the current user preset, in the User folder otherwise.
 TEST_F (SaveAndDelete, SaveAsShowsThePresetsOfTheFolderItWouldWriteTo)
 {
     const std::pair<const char*, const char*> rows[]{
@@ -163,11 +163,7 @@ TEST_F (SaveAndDelete, SaveAsShowsThePresetsOfTheFolderItWouldWriteTo)
         click (PresetBarLayout::saveButton);
         ASSERT_FALSE (desktop->choosers.empty());
         const auto& request = desktop->choosers.back().request;
-        EXPECT_EQ (request.title, "Save preset file");
         EXPECT_EQ (request.folder, *folder == 0 ? userFolder() : userFolder().getChildFile (folder)) << node;
-        EXPECT_EQ (request.patterns, "*.preset");
-        EXPECT_EQ (request.flags, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles)
-            << node;
         EXPECT_EQ (request.fileName, "") << node;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetFolders.h"
+#include "PresetNames.h"
 
 #include <juce_core/juce_core.h>
 
@@ -22,8 +23,10 @@ inline void writeFolder (const juce::File& folder, const juce::MemoryBlock& blob
     folder.createDirectory();
 
     for (int i = 0; i < presetsPerFolder; ++i, ++written)
-        folder.getChildFile ("Preset " + juce::String (i + 1) + " of " + folder.getFileName() + ".preset")
-            .replaceWithData (blob.getData(), blob.getSize());
+    {
+        const auto name = "Preset " + juce::String (i + 1) + " of " + folder.getFileName();
+        folder.getChildFile (velmora::PresetNames::toFileName (name)).replaceWithData (blob.getData(), blob.getSize());
+    }
 }
 
 // Returns the number of preset files written.

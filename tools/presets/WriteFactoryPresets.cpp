@@ -9,6 +9,7 @@
 
 #include "FactoryPresets.h"
 #include "PluginProcessor.h"
+#include "PresetNames.h"
 #include "ScratchProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -84,7 +85,7 @@ bool writePreset (const FactoryPresets::Preset& preset, const juce::File& output
     if (juce::String (preset.subfolder).isNotEmpty())
         folder = folder.getChildFile (preset.subfolder);
 
-    const auto file = folder.getChildFile (juce::String (preset.name) + ".preset");
+    const auto file = folder.getChildFile (velmora::PresetNames::toFileName (preset.name));
 
     if (file.exists())
         return fail (juce::String ("two presets named \"") + preset.name + "\"");
