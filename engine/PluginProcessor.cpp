@@ -90,6 +90,10 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     oversampled.prepare (44100.0);
     highQualityLatency.store (oversampled.getLatencySamples(), std::memory_order_relaxed);
     apvts.addParameterListener (ParamIDs::quality, &latencyReporter);
+
+    // One wait for the message thread, not one per step, when the host makes instances on a
+    // thread of its own.
+    const velmora::PresetLibraryAccess access;
     menu = std::make_unique<velmora::Menu> (*this);
 
     // Both comparison slots start with the settings from before the default preset.

@@ -309,23 +309,6 @@ juce::File folderOfLibrary (const PresetFolders& folders, Menu::DirectoryType ty
     return folder;
 }
 
-// The shared tree is the message thread's. A host may create and destroy instances on a thread
-// of its own (on Linux a VST3 host's thread is not JUCE's message thread until the host shows an
-// editor); such a caller holds the message manager's lock while it touches the library.
-class OnMessageThread
-{
-public:
-    OnMessageThread()
-    {
-        if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
-            messages != nullptr && !messages->isThisTheMessageThread())
-            lock.emplace();
-    }
-
-private:
-    std::optional<juce::MessageManagerLock> lock;
-};
-
 // The libraries the instances of this process share, one per set of folders. An entry outlives
 // its library only until the next look-up.
 struct SharedLibraries
@@ -370,6 +353,15 @@ int comparator::compareElements (const juce::ValueTree& first, const juce::Value
     return key (first).compareNatural (key (second));
 }
 
+PresetLibraryAccess::PresetLibraryAccess()
+{
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && !messages->currentThreadHasLockedMessageManager())
+        lock.emplace();
+}
+
+PresetLibraryAccess::~PresetLibraryAccess() = default;
+
 PresetLibrary::PresetLibrary (const PresetFolders& foldersToUse, const juce::String& defaultPresetNameToUse)
     : folders{ foldersToUse.applicationData, foldersToUse.userPresets, {} }
     , defaultPresetName (defaultPresetNameToUse)
@@ -401,17 +393,16 @@ std::shared_ptr<PresetLibrary> PresetLibrary::open (const PresetFolders& folders
         if (const auto found = shared.byFolders.find (key); found != shared.byFolders.end())
             library = found->second.lock();
 
-        if (library != nullptr)
+        if (library == nullptr)
         {
-            library->rescanIfChanged();
-            return library;
+            library.reset (new PresetLibrary (folders, defaultPresetName));
+            shared.byFolders[key] = library;
+            library->scannedWhileChanging = true;
         }
-
-        library.reset (new PresetLibrary (folders, defaultPresetName));
-        shared.byFolders[key] = library;
     }
 
-    library->rescan();
+    // Outside the registry's lock: the instances told of a scan may make or end others.
+    library->rescanIfChanged();
     return library;
 }
 
@@ -542,7 +533,7 @@ Menu::Menu (MenuAudioProcessor& processorToUse)
     , processorState (&processorToUse.getProcessorState())
     , owner (processorToUse)
 {
-    const OnMessageThread onMessageThread;
+    const PresetLibraryAccess access;
     library = PresetLibrary::open ({ applicationDirectory, userPresetDirectory, {} }, defaultPresetName);
     presetTree = library->tree;
     library->addListener (this);
@@ -550,7 +541,7 @@ Menu::Menu (MenuAudioProcessor& processorToUse)
 
 Menu::~Menu()
 {
-    const OnMessageThread onMessageThread;
+    const PresetLibraryAccess access;
     library->removeListener (this);
     currentPreset = {};
     pendingPreset = {};
@@ -728,7 +719,7 @@ bool Menu::loadPresetPath (const juce::String& path)
 
 void Menu::loadDefaultPreset()
 {
-    const OnMessageThread onMessageThread;
+    const PresetLibraryAccess access;
     pendingPreset = {};
 
     if (const auto defaultPreset = getDefaultTree(); defaultPreset.isValid())

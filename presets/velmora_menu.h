@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -50,6 +51,24 @@ struct comparator
 {
     // Thread: any; it reads only the two nodes.
     int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const;
+};
+
+// The shared preset library is the message thread's. A host may make and destroy instances on a
+// thread of its own (on Linux a VST3 host's thread is not JUCE's message thread until the host
+// shows an editor): such a caller holds the message manager's lock while one of these lives. On
+// the message thread, or with the lock already held, it does nothing, so the processor can hold
+// one across the making of its library and the loading of its first preset.
+class PresetLibraryAccess
+{
+public:
+    // Thread: any.
+    PresetLibraryAccess();
+    ~PresetLibraryAccess();
+
+private:
+    std::optional<juce::MessageManagerLock> lock;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetLibraryAccess)
 };
 
 // What every instance of the plug-in in a process shares for one set of preset folders: the
