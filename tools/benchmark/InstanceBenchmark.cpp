@@ -9,7 +9,12 @@
 // the next. Run it through tools/isolated-run.sh (make bench does): the preset folders it fills
 // are the isolated HOME's and the private /opt's.
 //
-// Usage: quendrel_instance_benchmark [further instances] [--presets N] [--vst3 bundle]
+// Then the same for an open editor, in this process: instance after instance on scratch folders
+// opens its editor and paints it whole, all kept open; the first pays for decoding the shared
+// pictures, each further one for its own paintings of them at its size.
+//
+// Usage: quendrel_instance_benchmark [further instances] [--presets N | --editors] [--vst3 bundle]
+#include "PluginEditor.h"
 #include "PluginLoader.h"
 #include "PluginProcessor.h"
 #include "PresetLibraryFill.h"
@@ -137,6 +142,45 @@ InstanceFigures measure (const juce::File& bundle, int furtherInstances)
     return figures;
 }
 
+int measureEditors (int furtherEditors)
+{
+    const scratch::ScratchFolder folder;
+    std::vector<std::unique_ptr<PluginAudioProcessor>> processors;
+    std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+    std::vector<double> times;
+    double residentAfterFirst = 0.0, firstMilliseconds = 0.0;
+
+    for (int i = 0; i <= furtherEditors; ++i)
+    {
+        processors.push_back (std::make_unique<PluginAudioProcessor> (folder.presetFolders(), makePluginEditor));
+        const auto start = std::chrono::steady_clock::now();
+        editors.emplace_back (processors.back()->createEditor());
+        const auto painted = editors.back()->createComponentSnapshot (editors.back()->getLocalBounds());
+        const auto milliseconds =
+            std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+        juce::ignoreUnused (painted);
+
+        if (i == 0)
+        {
+            firstMilliseconds = milliseconds;
+            residentAfterFirst = residentMegabytes();
+        }
+        else
+        {
+            times.push_back (milliseconds);
+        }
+    }
+
+    const auto megabytesEach = (residentMegabytes() - residentAfterFirst) / juce::jmax (1, furtherEditors);
+    std::sort (times.begin(), times.end());
+    std::cout << "Open editors (made and painted whole, in this process), " << furtherEditors
+              << " after the first:" << std::endl;
+    std::printf ("  first %.1f ms; each further %.2f ms (median; min %.2f, max %.2f) and %.2f MB of resident memory\n",
+                 firstMilliseconds, times[times.size() / 2], times.front(), times.back(), megabytesEach);
+    editors.clear();
+    return 0;
+}
+
 int runOne (const LibrarySize& size, const juce::File& bundle, int furtherInstances)
 {
     installLibrary (size);
@@ -185,7 +229,9 @@ int main (int argc, char** argv)
     {
         const juce::String argument (argv[i]);
 
-        if (argument == "--presets" && i + 1 < argc)
+        if (argument == "--editors")
+            presets = -2;
+        else if (argument == "--presets" && i + 1 < argc)
             presets = juce::String (argv[++i]).getIntValue();
         else if (argument == "--vst3" && i + 1 < argc)
             bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
@@ -199,6 +245,9 @@ int main (int argc, char** argv)
                   << std::endl;
         return 1;
     }
+
+    if (presets == -2)
+        return measureEditors (furtherInstances);
 
     if (presets >= 0)
     {
@@ -237,6 +286,11 @@ int main (int argc, char** argv)
 
         printRow (size, figuresLine);
     }
+
+    juce::ChildProcess editors;
+
+    if (editors.start (juce::StringArray{ self, juce::String (furtherInstances), "--editors" }))
+        std::cout << editors.readAllProcessOutput();
 
     return 0;
 }
