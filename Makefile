@@ -86,14 +86,16 @@ run: install
 	@$(ARTEFACTS)/Standalone/Quendrel
 
 # Speed figures: the signal chain stage by stage, the alias table of both qualities, the chain
-# called directly and hosted as VST3 and LV2 (isolated from real preset folders), then the preset
-# library's scan of a large library.
+# called directly and hosted as VST3 and LV2 (isolated from real preset folders), what each
+# further hosted instance costs with none, 2,000 and 10,000 presets, then the preset library's
+# scan of a large library.
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quendrel_benchmark quendrel_alias_table quendrel_hosted_benchmark \
-		quendrel_preset_benchmark quendrel_state_restore_benchmark
+		quendrel_preset_benchmark quendrel_state_restore_benchmark quendrel_instance_benchmark
 	@$(BUILD_DIR)/tools/benchmark/quendrel_benchmark
 	@$(BUILD_DIR)/tools/benchmark/quendrel_alias_table
 	@tools/isolated-run.sh $(BUILD_DIR)/tools/benchmark/quendrel_hosted_benchmark
+	@tools/isolated-run.sh $(BUILD_DIR)/tools/benchmark/quendrel_instance_benchmark
 	@$(BUILD_DIR)/tools/presets/quendrel_preset_benchmark
 	@$(BUILD_DIR)/tools/benchmark/quendrel_state_restore_benchmark
 

@@ -108,6 +108,10 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
         messageThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
     latencyReporter.startTimer (latencyPollMilliseconds);
+
+    // One wait for the message thread, not one per step, when the host makes instances on a
+    // thread of its own.
+    const velmora::PresetLibraryAccess access;
     menu = std::make_unique<velmora::Menu> (*this);
 
     // Both comparison slots start with the settings from before the default preset.

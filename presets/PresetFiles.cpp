@@ -9,9 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -114,14 +116,76 @@ bool holdsExactly (int descriptor, const char* data, size_t numBytes)
     return total == numBytes && std::memcmp (stored.get(), data, numBytes) == 0;
 }
 
-// Hidden, and without the preset extension, so a scan that runs meanwhile never lists it.
+// A temporary file's name: hidden, and without the preset extension, so a scan that runs
+// meanwhile never lists it; the process that made it is the first of its three numbers.
+constexpr char temporaryPrefix[] = ".preset-save-";
+constexpr char temporarySuffix[] = ".tmp";
+constexpr size_t largestHexDigits = 16;
+
 std::string temporaryName()
 {
     static std::atomic<juce::uint32> counter{ 0 };
     const auto unique = juce::String::toHexString (static_cast<juce::int64> (::getpid())) + "-" +
                         juce::String::toHexString (juce::Time::getHighResolutionTicks()) + "-" +
                         juce::String::toHexString (static_cast<int> (counter.fetch_add (1)));
-    return (".preset-save-" + unique + ".tmp").toStdString();
+    return temporaryPrefix + unique.toStdString() + temporarySuffix;
+}
+
+// The process number of a name that temporaryName could have made: three runs of lower-case
+// hexadecimal digits joined by "-" between the prefix and the suffix, and nothing else.
+std::optional<juce::int64> processOfTemporaryName (const char* name, size_t length)
+{
+    constexpr auto prefixLength = sizeof (temporaryPrefix) - 1;
+    constexpr auto suffixLength = sizeof (temporarySuffix) - 1;
+
+    if (length <= prefixLength + suffixLength || std::strncmp (name, temporaryPrefix, prefixLength) != 0 ||
+        std::strncmp (name + length - suffixLength, temporarySuffix, suffixLength) != 0)
+        return std::nullopt;
+
+    juce::int64 process = 0;
+    size_t runs = 0, digits = 0;
+
+    for (auto i = prefixLength; i <= length - suffixLength; ++i)
+    {
+        const auto c = i < length - suffixLength ? name[i] : '-';
+
+        if (c == '-')
+        {
+            if (digits == 0 || ++runs > 3)
+                return std::nullopt;
+
+            digits = 0;
+            continue;
+        }
+
+        const auto isDigit = c >= '0' && c <= '9';
+
+        if ((!isDigit && (c < 'a' || c > 'f')) || ++digits > largestHexDigits)
+            return std::nullopt;
+
+        if (runs == 0)
+        {
+            if (digits > 8)
+                return std::nullopt;
+
+            process = process * 16 + (isDigit ? c - '0' : c - 'a' + 10);
+        }
+    }
+
+    return runs == 3 ? std::optional<juce::int64> (process) : std::nullopt;
+}
+
+bool processHasEnded (juce::int64 process)
+{
+    return process <= 0 || process > std::numeric_limits<pid_t>::max() ||
+           (::kill (static_cast<pid_t> (process), 0) != 0 && errno == ESRCH);
+}
+
+double secondsSince (const timespec& then)
+{
+    timespec now{};
+    ::clock_gettime (CLOCK_REALTIME, &now);
+    return static_cast<double> (now.tv_sec - then.tv_sec) + 1.0e-9 * static_cast<double> (now.tv_nsec - then.tv_nsec);
 }
 
 // A temporary file that is removed again unless it was renamed into place.
@@ -204,7 +268,7 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath)
 
     folder.release();
     const auto descriptor = ::dirfd (listing.get());
-    FolderListing result{ { folderInfo.st_dev, folderInfo.st_ino }, {} };
+    FolderListing result{ { folderInfo.st_dev, folderInfo.st_ino }, folderInfo.st_mtim, {}, {} };
 
     while (const auto* entry = ::readdir (listing.get()))
     {
@@ -213,6 +277,12 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath)
 
         if (std::strcmp (name, ".") == 0 || std::strcmp (name, "..") == 0 || !isValidUtf8 (name, length))
             continue;
+
+        if (name[0] == '.' && isAbandonedSave (descriptor, name, length))
+        {
+            result.abandonedSaves.push_back (juce::String::fromUTF8 (name, static_cast<int> (length)));
+            continue;
+        }
 
         // The entry's own kind, where the file system gives it, spares a call per file: a folder
         // of many presets asks the system nothing more for each of them.
@@ -341,6 +411,45 @@ bool removeFile (const juce::String& path)
         ::fsync (folder.get());
 
     return true;
+}
+
+bool FolderStamp::operator== (const FolderStamp& other) const noexcept
+{
+    return exists == other.exists && identity == other.identity && modified.tv_sec == other.modified.tv_sec &&
+           modified.tv_nsec == other.modified.tv_nsec;
+}
+
+FolderStamp stampOf (const juce::String& folderPath)
+{
+    struct stat info;
+
+    if (::stat (folderPath.toRawUTF8(), &info) != 0 || !S_ISDIR (info.st_mode))
+        return {};
+
+    return { { info.st_dev, info.st_ino }, info.st_mtim, true };
+}
+
+bool isAbandonedSave (int folderDescriptor, const char* name, size_t length)
+{
+    const auto process = processOfTemporaryName (name, length);
+    struct stat info;
+
+    if (!process.has_value() || ::fstatat (folderDescriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG (info.st_mode))
+        return false;
+
+    const auto age = secondsSince (info.st_mtim);
+    return *process == ::getpid() || age >= abandonedSaveSeconds ||
+           (age >= abandonedSaveOfEndedProcessSeconds && processHasEnded (*process));
+}
+
+void removeAbandonedSave (const juce::String& folderPath, const juce::String& name)
+{
+    const Descriptor folder (openPath (folderPath.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+    const auto* text = name.toRawUTF8();
+
+    if (folder.isOpen() && isAbandonedSave (folder.get(), text, std::strlen (text)))
+        ::unlinkat (folder.get(), text, 0);
 }
 
 juce::String folderOf (const juce::String& path)

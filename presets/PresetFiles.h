@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <ctime>
 #include <optional>
 #include <sys/types.h>
 #include <utility>
@@ -58,13 +59,50 @@ struct FolderEntry
 struct FolderListing
 {
     FolderIdentity identity;
+    // The folder's modification time when it was opened, before its entries were read: any
+    // change to its entries after that gives it another time.
+    timespec modified;
     std::vector<FolderEntry> entries;
+    // Temporary files that a save left behind when it was stopped halfway (isAbandonedSave).
+    std::vector<juce::String> abandonedSaves;
 };
+
+// What a folder looks like now, for telling whether a listing of it is out of date: its
+// identity and modification time, or nothing when it cannot be opened as a folder.
+struct FolderStamp
+{
+    FolderIdentity identity{};
+    timespec modified{};
+    bool exists = false;
+
+    bool operator== (const FolderStamp& other) const noexcept;
+    bool operator!= (const FolderStamp& other) const noexcept { return !(*this == other); }
+};
+
+FolderStamp stampOf (const juce::String& folderPath);
+
+// A save's temporary file stays only while the save runs, a few milliseconds (seconds on a
+// failing disk); one that has not changed for this long belongs to a save that was stopped.
+inline constexpr int abandonedSaveSeconds = 60;
+// A temporary file of a process that no longer runs is left over once it is this old: a
+// process in another PID namespace (a sandboxed host) may look gone while it saves.
+inline constexpr int abandonedSaveOfEndedProcessSeconds = 10;
+
+// Whether an entry of a folder is a temporary file of replaceFile's that no save will rename
+// any more: a regular file (never a link, a folder or a pipe) named exactly as replaceFile
+// names them, made by this process (whose saves and scans run on one thread, so none of its
+// saves runs now), or by a process that has ended and at least
+// abandonedSaveOfEndedProcessSeconds ago, or unchanged for abandonedSaveSeconds. A user's file
+// whose name merely looks like one is never taken for it.
+bool isAbandonedSave (int folderDescriptor, const char* name, size_t length);
+
+// Removes a temporary file that listFolder found abandoned, after checking it again.
+void removeAbandonedSave (const juce::String& folderPath, const juce::String& name);
 
 // The direct entries of a folder that are folders (or links to folders) and regular files (or
 // links to them) with the extension "preset" in any letter case. Names that are not valid
-// UTF-8, links that lead nowhere, pipes, devices and sockets are left out. Nothing when the path
-// is not a folder that can be read.
+// UTF-8, links that lead nowhere, pipes, devices and sockets are left out; abandoned temporary
+// files of saves are named apart. Nothing when the path is not a folder that can be read.
 std::optional<FolderListing> listFolder (const juce::String& folderPath);
 
 // The whole content of a regular file, or nothing: a path that is not a regular file, a file

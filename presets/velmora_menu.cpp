@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <ctime>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <utility>
@@ -54,6 +57,12 @@ juce::String childPath (const juce::String& folder, const juce::String& name)
 class FolderScanner
 {
 public:
+    // Every folder read, with what it looked like before its entries were read.
+    std::vector<std::pair<juce::String, PresetFiles::FolderStamp>> scannedFolders;
+    // Whether a folder read had changed so shortly before the scan that a change after it
+    // could carry the same time.
+    bool sawChangingFolder = false;
+
     juce::ValueTree scan (const juce::File& top)
     {
         auto tree = scanFolder (top.getFullPathName(), top.getFileName(), 0, true);
@@ -98,9 +107,13 @@ private:
     {
         juce::ValueTree node (folderType, { { nameProperty, name } });
         const auto listing = PresetFiles::listFolder (path);
+        noteScanned (path, listing);
 
         if (!listing.has_value() || (isTop && !enter (listing->identity)))
             return node;
+
+        for (const auto& abandoned : listing->abandonedSaves)
+            PresetFiles::removeAbandonedSave (path, abandoned);
 
         std::vector<Entry> folders, links, presets;
 
@@ -174,12 +187,39 @@ private:
         return 0;
     }
 
+    void noteScanned (const juce::String& path, const std::optional<PresetFiles::FolderListing>& listing)
+    {
+        if (!listing.has_value())
+        {
+            scannedFolders.push_back ({ path, {} });
+            return;
+        }
+
+        scannedFolders.push_back ({ path, { listing->identity, listing->modified, true } });
+        const auto margin =
+            listing->modified.tv_nsec == 0 ? PresetLibrary::wholeSecondMarginNs : PresetLibrary::clockTickMarginNs;
+        sawChangingFolder = sawChangingFolder || nanoseconds (listing->modified) >= startedAt - margin;
+    }
+
+    static juce::int64 nanoseconds (const timespec& time)
+    {
+        return static_cast<juce::int64> (time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
+
+    static juce::int64 now()
+    {
+        timespec time{};
+        ::clock_gettime (CLOCK_REALTIME, &time);
+        return nanoseconds (time);
+    }
+
     bool enter (const PresetFiles::FolderIdentity& identity)
     {
         return static_cast<int> (visited.size()) < PresetFiles::largestFolderCount && visited.insert (identity).second;
     }
 
     comparator sorter;
+    const juce::int64 startedAt = now();
     int presetsLeft = PresetFiles::largestPresetCount;
     std::set<PresetFiles::FolderIdentity> visited;
     std::deque<DeferredLink> deferredLinks;
@@ -226,6 +266,68 @@ std::vector<juce::ValueTree> childrenOf (const juce::ValueTree& tree)
 {
     return { tree.begin(), tree.end() };
 }
+
+// Calls every listener that is still registered when its turn comes: a call may remove others.
+template <typename ListenerType> void callEach (const std::vector<ListenerType*>& listeners)
+{
+    const auto registered = listeners;
+
+    for (auto* listener : registered)
+        if (std::find (listeners.begin(), listeners.end(), listener) != listeners.end())
+            listener->presetLibraryChanged();
+}
+
+template <typename ListenerType> void removeFrom (std::vector<ListenerType*>& listeners, ListenerType* listener)
+{
+    listeners.erase (std::remove (listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+// A folder of the library, made when it is missing.
+juce::File folderOfLibrary (const PresetFolders& folders, Menu::DirectoryType type)
+{
+    juce::File folder;
+
+    switch (type)
+    {
+    case Menu::DirectoryType::applicationData:
+        folder = folders.applicationData;
+        break;
+    case Menu::DirectoryType::factory:
+        folder = folders.factory();
+        break;
+    case Menu::DirectoryType::artists:
+        folder = folders.artists();
+        break;
+    case Menu::DirectoryType::user:
+        folder = folders.userPresets;
+        break;
+    }
+
+    if (folder != juce::File() && !folder.isDirectory())
+        folder.createDirectory();
+
+    return folder;
+}
+
+// The libraries the instances of this process share, one per set of folders. An entry outlives
+// its library only until the next look-up.
+struct SharedLibraries
+{
+    std::mutex lock;
+    std::map<juce::String, std::weak_ptr<PresetLibrary>> byFolders;
+
+    static SharedLibraries& get()
+    {
+        static SharedLibraries libraries;
+        return libraries;
+    }
+
+    static juce::String keyOf (const PresetFolders& folders, const juce::String& defaultPresetName)
+    {
+        return folders.applicationData.getFullPathName() + '\n' + folders.userPresets.getFullPathName() + '\n' +
+               defaultPresetName;
+    }
+};
 } // namespace
 
 MenuAudioProcessor::MenuAudioProcessor (juce::String defaultPresetNameToUse, juce::String productCodeToUse)
@@ -251,6 +353,177 @@ int comparator::compareElements (const juce::ValueTree& first, const juce::Value
     return key (first).compareNatural (key (second));
 }
 
+PresetLibraryAccess::PresetLibraryAccess()
+{
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && !messages->currentThreadHasLockedMessageManager())
+        lock.emplace();
+}
+
+PresetLibraryAccess::~PresetLibraryAccess() = default;
+
+PresetLibrary::PresetLibrary (const PresetFolders& foldersToUse, const juce::String& defaultPresetNameToUse)
+    : folders{ foldersToUse.applicationData, foldersToUse.userPresets, {} }
+    , defaultPresetName (defaultPresetNameToUse)
+    , tree (rootType)
+{
+}
+
+PresetLibrary::~PresetLibrary()
+{
+    if (isTimerRunning())
+    {
+        stopTimer();
+        writeIndex();
+    }
+}
+
+std::shared_ptr<PresetLibrary> PresetLibrary::open (const PresetFolders& folders, const juce::String& defaultPresetName)
+{
+    auto& shared = SharedLibraries::get();
+    const auto key = SharedLibraries::keyOf (folders, defaultPresetName);
+    std::shared_ptr<PresetLibrary> library;
+
+    {
+        const std::scoped_lock lock (shared.lock);
+
+        for (auto entry = shared.byFolders.begin(); entry != shared.byFolders.end();)
+            entry = entry->second.expired() ? shared.byFolders.erase (entry) : std::next (entry);
+
+        if (const auto found = shared.byFolders.find (key); found != shared.byFolders.end())
+            library = found->second.lock();
+
+        if (library == nullptr)
+        {
+            library.reset (new PresetLibrary (folders, defaultPresetName));
+            shared.byFolders[key] = library;
+            library->scannedWhileChanging = true;
+        }
+    }
+
+    // Outside the registry's lock: the instances told of a scan may make or end others.
+    library->rescanIfChanged();
+    return library;
+}
+
+int PresetLibrary::sharedLibraryCount()
+{
+    auto& shared = SharedLibraries::get();
+    const std::scoped_lock lock (shared.lock);
+    return static_cast<int> (std::count_if (shared.byFolders.begin(), shared.byFolders.end(),
+                                            [] (const auto& entry) { return !entry.second.expired(); }));
+}
+
+void PresetLibrary::rescan()
+{
+    // The tree comes from the folders alone; the index is only a copy written for others to
+    // read. Reading it first would let a missing, unwritable or broken index hide every preset.
+    tree.removeAllProperties (nullptr);
+    tree.removeAllChildren (nullptr);
+    scannedFolders.clear();
+    scannedWhileChanging = false;
+
+    const std::pair<juce::Identifier, Menu::DirectoryType> categories[]{ { factoryType, Menu::DirectoryType::factory },
+                                                                         { artistsType, Menu::DirectoryType::artists },
+                                                                         { userType, Menu::DirectoryType::user } };
+
+    for (const auto& [type, directory] : categories)
+    {
+        FolderScanner scanner;
+        juce::ValueTree category (type);
+        category.appendChild (scanner.scan (folderOfLibrary (folders, directory)), nullptr);
+        tree.appendChild (category, nullptr);
+        scannedFolders.insert (scannedFolders.end(), scanner.scannedFolders.begin(), scanner.scannedFolders.end());
+        scannedWhileChanging = scannedWhileChanging || scanner.sawChangingFolder;
+    }
+
+    auto factory = tree.getChildWithName (factoryType).getChild (0);
+
+    if (const auto defaultPreset =
+            factory.getChildWithProperty (nameProperty, PresetNames::toFileName (defaultPresetName));
+        defaultPreset.isValid())
+        factory.moveChild (factory.indexOf (defaultPreset), 0, nullptr);
+
+    stopTimer();
+    writeIndex();
+    changed();
+}
+
+bool PresetLibrary::isUpToDate() const
+{
+    if (scannedWhileChanging)
+        return false;
+
+    for (const auto& [path, stamp] : scannedFolders)
+        if (PresetFiles::stampOf (path) != stamp)
+            return false;
+
+    return true;
+}
+
+bool PresetLibrary::rescanIfChanged()
+{
+    if (isUpToDate())
+        return false;
+
+    rescan();
+    return true;
+}
+
+void PresetLibrary::writeIndex()
+{
+    // replaceFile makes the folder when it is missing.
+    const auto index = folders.index();
+
+    if (index == juce::File() || index.isDirectory())
+        return;
+
+    if (const auto xml = tree.createXml())
+    {
+        juce::MemoryOutputStream text;
+        xml->writeTo (text);
+
+        // Read back at most one byte more than the new content: the same bytes need no write.
+        if (const auto existing = PresetFiles::readRegularFile (index.getFullPathName(), text.getDataSize());
+            existing.has_value() && existing->matches (text.getData(), text.getDataSize()))
+            return;
+
+        PresetFiles::replaceFile (index.getFullPathName(), text.getData(), text.getDataSize());
+    }
+}
+
+void PresetLibrary::writeIndexSoon()
+{
+    constexpr int indexDelayMs = 500;
+
+    if (auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        messages != nullptr && messages->isThisTheMessageThread())
+        startTimer (indexDelayMs);
+    else
+        writeIndex();
+}
+
+void PresetLibrary::timerCallback()
+{
+    stopTimer();
+    writeIndex();
+}
+
+void PresetLibrary::changed()
+{
+    callEach (listeners);
+}
+
+void PresetLibrary::removeListener (Listener* listener)
+{
+    removeFrom (listeners, listener);
+}
+
+void Menu::removeListener (Listener* listener)
+{
+    removeFrom (listeners, listener);
+}
+
 Menu::Menu (MenuAudioProcessor& processorToUse)
     : productCode (processorToUse.productCode)
     , processor (&processorToUse)
@@ -260,83 +533,51 @@ Menu::Menu (MenuAudioProcessor& processorToUse)
     , processorState (&processorToUse.getProcessorState())
     , owner (processorToUse)
 {
-    loadPresets();
+    const PresetLibraryAccess access;
+    library = PresetLibrary::open ({ applicationDirectory, userPresetDirectory, {} }, defaultPresetName);
+    presetTree = library->tree;
+    library->addListener (this);
+}
+
+Menu::~Menu()
+{
+    const PresetLibraryAccess access;
+    library->removeListener (this);
+    currentPreset = {};
+    pendingPreset = {};
+    presetTree = {};
+    library.reset();
 }
 
 juce::File Menu::getDirectory (DirectoryType type)
 {
-    const PresetFolders folders{ applicationDirectory, userPresetDirectory, {} };
-    juce::File folder;
-
-    switch (type)
-    {
-    case DirectoryType::applicationData:
-        folder = folders.applicationData;
-        break;
-    case DirectoryType::factory:
-        folder = folders.factory();
-        break;
-    case DirectoryType::artists:
-        folder = folders.artists();
-        break;
-    case DirectoryType::user:
-        folder = folders.userPresets;
-        break;
-    }
-
-    if (folder != juce::File() && !folder.isDirectory())
-        folder.createDirectory();
-
-    return folder;
+    return folderOfLibrary ({ applicationDirectory, userPresetDirectory, {} }, type);
 }
 
 void Menu::loadPresets()
 {
-    // The tree comes from the folders alone; the index is only a copy written for others to
-    // read. Reading it first would let a missing, unwritable or broken index hide every preset.
-    if (!presetTree.isValid())
-        presetTree = juce::ValueTree (rootType);
-
-    presetTree.removeAllProperties (nullptr);
-    presetTree.removeAllChildren (nullptr);
-
-    const std::pair<juce::Identifier, DirectoryType> categories[]{ { factoryType, DirectoryType::factory },
-                                                                   { artistsType, DirectoryType::artists },
-                                                                   { userType, DirectoryType::user } };
-
-    for (const auto& [type, directory] : categories)
-    {
-        juce::ValueTree category (type);
-        category.appendChild (getFileTreeFromDirectory (getDirectory (directory)), nullptr);
-        presetTree.appendChild (category, nullptr);
-    }
-
-    if (const auto defaultPreset = getDefaultTree(); defaultPreset.isValid())
-    {
-        auto factory = getCategoryTree (Category::factory);
-        factory.moveChild (factory.indexOf (defaultPreset), 0, nullptr);
-    }
-
-    savePresets();
+    library->rescan();
 }
 
 void Menu::savePresets()
 {
-    // replaceFile makes the folder when it is missing.
-    const auto index = PresetFolders{ applicationDirectory, userPresetDirectory, {} }.index();
+    library->writeIndex();
+}
 
-    if (!presetTree.isValid() || index == juce::File())
-        return;
+void Menu::refreshPresets()
+{
+    library->rescanIfChanged();
+}
 
-    if (index.isDirectory())
-        return;
+// Whatever another instance or a scan did, the current preset stays the node of its file.
+void Menu::presetLibraryChanged()
+{
+    if (currentPreset.hasType (presetType) && currentPreset.hasProperty (pathProperty) &&
+        !isInPresetTree (currentPreset))
+        if (auto node = findChildWithPath (presetTree, pathOf (currentPreset)); node.isValid())
+            currentPreset = node;
 
-    if (const auto xml = presetTree.createXml())
-    {
-        juce::MemoryOutputStream text;
-        xml->writeTo (text);
-        PresetFiles::replaceFile (index.getFullPathName(), text.getData(), text.getDataSize());
-    }
+    callEach (listeners);
 }
 
 juce::ValueTree Menu::getCategoryTree (Category category)
@@ -478,6 +719,7 @@ bool Menu::loadPresetPath (const juce::String& path)
 
 void Menu::loadDefaultPreset()
 {
+    const PresetLibraryAccess access;
     pendingPreset = {};
 
     if (const auto defaultPreset = getDefaultTree(); defaultPreset.isValid())
@@ -507,6 +749,9 @@ void Menu::loadDefaultPreset()
     }
 
     currentPreset = unnamed;
+
+    if (user.isValid())
+        library->changed();
 }
 
 void Menu::changeName (const juce::String& newName)
@@ -599,6 +844,8 @@ Menu::SaveResult Menu::saveCurrentPreset (const SaveTarget& target)
     currentPreset = saved;
     pendingPreset = {};
     (activeSlot == 0 ? slotA : slotB) = blob;
+    library->changed();
+    library->writeIndexSoon();
 
     // The settings now are those of the file just written, so the state names it: a host
     // restore or a slot brings back this preset's name, not that of the one loaded before.
@@ -671,9 +918,11 @@ bool Menu::deleteCurrentPreset()
     if (!canDeleteCurrentPreset() || !PresetFiles::removeFile (presetPathOf (currentPreset)))
         return false;
 
+    // The tree loses this one node; the other folders are not read again.
     currentPreset.getParent().removeChild (currentPreset, nullptr);
-    loadPresets();
     loadDefaultPreset();
+    library->changed();
+    library->writeIndexSoon();
     return true;
 }
 } // namespace velmora

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "PresetFiles.h"
+#include "PresetFolders.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -49,16 +53,112 @@ struct comparator
     int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const;
 };
 
-// The preset library: the three category folders, the preset tree scanned from them and its
-// index file, the current preset, and the two comparison slots of the preset bar. Its tree,
-// current preset and slots are the message thread's: nothing of them is locked.
-class Menu
+// The shared preset library is the message thread's. A host may make and destroy instances on a
+// thread of its own (on Linux a VST3 host's thread is not JUCE's message thread until the host
+// shows an editor): such a caller holds the message manager's lock while one of these lives. On
+// the message thread, or with the lock already held, it does nothing, so the processor can hold
+// one across the making of its library and the loading of its first preset.
+class PresetLibraryAccess
+{
+public:
+    // Thread: any.
+    PresetLibraryAccess();
+    ~PresetLibraryAccess();
+
+private:
+    std::optional<juce::MessageManagerLock> lock;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetLibraryAccess)
+};
+
+// What every instance of the plug-in in a process shares for one set of preset folders: the
+// preset tree scanned from them, what the scan saw of each folder, and the index file. The first
+// instance scans; a further one only checks whether a folder changed since (its identity and
+// modification time), and scans again only then. Saves and deletes change the tree for their one
+// file and tell every instance at once. It lives on the message thread: callers on another
+// thread (a host that creates instances on its own) hold the message manager's lock.
+class PresetLibrary : private juce::Timer
 {
 public:
     class Listener
     {
     public:
         virtual ~Listener() = default;
+        // The tree changed: nodes may have come or gone, or a scan made every node anew.
+        // Thread: message thread, or another holding the message manager's lock.
+        virtual void presetLibraryChanged() = 0;
+    };
+
+    // The library of these folders in this process, made and scanned when there is none yet; an
+    // existing one is scanned again first when its folders changed.
+    // Thread: message thread, or another holding the message manager's lock.
+    static std::shared_ptr<PresetLibrary> open (const PresetFolders& folders, const juce::String& defaultPresetName);
+    // Thread: message thread, or another holding the message manager's lock.
+    ~PresetLibrary() override;
+
+    // Rebuilds the tree in place from the folders (its root stays the same node), writes the
+    // index when its content changed, and tells every instance.
+    // Thread: message thread, or another holding the message manager's lock.
+    void rescan();
+    // A scan when a folder changed since the last one; true when it scanned.
+    // Thread: message thread, or another holding the message manager's lock.
+    bool rescanIfChanged();
+    // Whether every folder the last scan read is as it was then. A folder whose time was
+    // shortly before the scan (or after it) might change again within the same tick of the file
+    // system's clock without its time showing it, so such a scan is never taken as current.
+    // "Shortly": a tick of the system's clock, which stamps the files, where times carry
+    // fractions of a second; where they are whole seconds, the coarsest file systems' two.
+    // Thread: message thread, or another holding the message manager's lock.
+    bool isUpToDate() const;
+    static constexpr juce::int64 clockTickMarginNs = 20'000'000;
+    static constexpr juce::int64 wholeSecondMarginNs = 2'000'000'000;
+
+    // The index written now, when what it would hold differs from the file; or soon, once for
+    // any number of changes, so a save or a delete does not wait for it.
+    // Thread: message thread, or another holding the message manager's lock.
+    void writeIndex();
+    // Thread: message thread, or another holding the message manager's lock.
+    void writeIndexSoon();
+
+    // Thread, for all three: message thread, or another holding the message manager's lock.
+    void addListener (Listener* listener) { listeners.push_back (listener); }
+    void removeListener (Listener* listener);
+    void changed();
+
+    // How many libraries the instances of this process share now.
+    // Thread: any.
+    static int sharedLibraryCount();
+
+    const PresetFolders folders;
+    const juce::String defaultPresetName;
+    juce::ValueTree tree;
+
+private:
+    PresetLibrary (const PresetFolders& foldersToUse, const juce::String& defaultPresetNameToUse);
+    void timerCallback() override;
+
+    std::vector<std::pair<juce::String, PresetFiles::FolderStamp>> scannedFolders;
+    bool scannedWhileChanging = false;
+    std::vector<Listener*> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetLibrary)
+};
+
+// One instance's side of the preset library: its current preset, the name typed for the next
+// save, the two comparison slots, and the processor's state path; the tree is the process's
+// shared one (PresetLibrary). Its tree, current preset and slots are the message thread's:
+// nothing of them is locked.
+class Menu : private PresetLibrary::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // The shared tree changed (another instance saved or deleted, or a scan); the current
+        // preset is already the node of its file in the new tree, where there is one.
+        // Thread: message thread, or another holding the message manager's lock.
+        virtual void presetLibraryChanged() {}
     };
 
     enum class DirectoryType
@@ -76,8 +176,21 @@ public:
         user = 2
     };
 
-    // Thread: the one that makes the processor, which makes its library.
+    // Thread: the one that makes the processor, which makes its library; off the message thread
+    // it holds the message manager's lock while it joins the shared library.
     explicit Menu (MenuAudioProcessor& processorToUse);
+    // Thread: the one that destroys the processor; off the message thread under the lock too.
+    ~Menu() override;
+
+    // Thread: message thread.
+    void addListener (Listener* listener) { listeners.push_back (listener); }
+    // Thread: message thread.
+    void removeListener (Listener* listener);
+
+    // Scans again when a folder changed since the last scan (another program added, changed or
+    // removed presets): a check of each folder's time, cheap enough for every menu opening.
+    // Thread: message thread.
+    void refreshPresets();
 
     // Thread: message thread; it may make the folder.
     juce::File getDirectory (DirectoryType type);
@@ -184,6 +297,7 @@ public:
     juce::MemoryBlock slotA, slotB;
     juce::File applicationDirectory;
     juce::File userPresetDirectory;
+    std::shared_ptr<PresetLibrary> library;
     juce::ValueTree presetTree;
     juce::ValueTree currentPreset;
     juce::ValueTree pendingPreset;
@@ -194,12 +308,14 @@ public:
     std::atomic<bool> stateRestored{ false };
 
 private:
+    void presetLibraryChanged() override;
     juce::String presetPathOf (const juce::ValueTree& node);
     juce::File presetFileFromNames (const juce::ValueTree& node);
     bool loadPresetPath (const juce::String& path);
     juce::ValueTree userFolderNodeFor (const juce::String& folderPath, bool createMissing);
 
     MenuAudioProcessor& owner;
+    std::vector<Listener*> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Menu)
 };

@@ -229,6 +229,7 @@ MenuComponent::MenuComponent (Menu& menuToUse, BarEnvironment environmentToUse)
     addAndMakeVisible (*nameLabel);
 
     loadMenu (true);
+    menu.addListener (this);
 
     setSize (backgroundImage.getWidth() / 2, backgroundImage.getHeight() / 2);
 
@@ -242,7 +243,17 @@ MenuComponent::MenuComponent (Menu& menuToUse, BarEnvironment environmentToUse)
 MenuComponent::~MenuComponent()
 {
     updateCheck.reset();
-    popupMenu->setLookAndFeel (nullptr);
+    menu.removeListener (this);
+
+    if (popupMenu != nullptr)
+        popupMenu->setLookAndFeel (nullptr);
+}
+
+// Another instance saved or deleted a preset, or a scan found the folders changed: the number
+// and name shown may have moved with the tree.
+void MenuComponent::presetLibraryChanged()
+{
+    loadMenu (true);
 }
 
 void MenuComponent::createButtons()
@@ -300,7 +311,8 @@ void MenuComponent::buttonClicked (juce::Button* button)
                     });
         break;
     case PresetBarLayout::menuButton:
-        loadMenu (false);
+        menu.refreshPresets();
+        buildPopupMenu();
         environment.desktop->showPopup (*popupMenu, juce::PopupMenu::Options()
                                                         .withTargetComponent (nameLabel.get())
                                                         .withMinimumWidth (nameLabel->getWidth())
@@ -419,6 +431,12 @@ void MenuComponent::loadMenu (bool updateLabel)
     if (popupMenu != nullptr)
         popupMenu->setLookAndFeel (nullptr);
 
+    popupMenu.reset();
+}
+
+void MenuComponent::buildPopupMenu()
+{
+    loadMenu (false);
     popupMenu = std::make_unique<juce::PopupMenu>();
     popupMenu->setLookAndFeel (&popupLookAndFeel);
 
@@ -631,6 +649,7 @@ void MenuComponent::confirmDelete()
 // Presets only, in the menu's order, into and out of folders; no wrap at either end.
 void MenuComponent::step (int direction)
 {
+    menu.refreshPresets();
     const auto presets = menu.getPresetsInMenuOrder();
     const auto at = std::find (presets.begin(), presets.end(), menu.currentPreset);
 

@@ -142,7 +142,8 @@ public:
 class MenuComponent : public juce::Component,
                       public juce::Button::Listener,
                       public velmora::Label::Listener,
-                      public juce::Timer
+                      public juce::Timer,
+                      private Menu::Listener
 {
 public:
     // Thread: message thread.
@@ -159,6 +160,8 @@ public:
     // Thread: message thread.
     void timerCallback() override;
 
+    // Shows the current preset's name when asked; the popup menu is built again only when it
+    // is opened, so a click on previous or next costs no walk over every preset.
     // Thread: message thread.
     void loadMenu (bool updateLabel);
 
@@ -185,6 +188,8 @@ public:
     Menu& menu;
 
 private:
+    void presetLibraryChanged() override;
+    void buildPopupMenu();
     void createButtons();
     void openInfoWindow();
     void sizeInfoWindow();

@@ -100,6 +100,27 @@ bool noUpdateCheckThreadLeft()
     return true;
 }
 
+std::string outlineOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        auto text = item.text;
+
+        if (item.subMenu != nullptr)
+            text << "{" << outlineOf (*item.subMenu) << "}";
+
+        if (!item.isEnabled)
+            text << "(off)";
+
+        entries.add (text);
+    }
+
+    return entries.joinIntoString ("|").toStdString();
+}
+
 void PresetBarTest::addFixtureTree()
 {
     addPreset (factoryFolder(), "QUENDREL AC GTR.preset", 1.0f);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace bar_testing
@@ -52,6 +53,10 @@ public:
 // An environment whose desktop is a recorder and whose site is the given address.
 velmora::BarEnvironment recordingEnvironment (std::shared_ptr<RecordingDesktop> desktop,
                                               const juce::String& site = "https://velmora.example/");
+
+// A popup menu on one line: "text" for an item, "text{...}" for a submenu, "(off)" after a
+// greyed-out entry.
+std::string outlineOf (const juce::PopupMenu& menu);
 
 // Runs the message loop (timers, asynchronous calls) until `done` holds or the time is up.
 bool pumpMessagesUntil (const std::function<bool()>& done, int timeoutMs);

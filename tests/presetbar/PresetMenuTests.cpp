@@ -10,29 +10,6 @@ namespace
 using namespace bar_testing;
 using PresetBarLayout::ButtonIndex;
 
-// A popup menu on one line: "text" for an item, "text{...}" for a submenu, "(off)" after a
-// greyed-out entry.
-std::string outlineOf (const juce::PopupMenu& menu)
-{
-    juce::StringArray entries;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-        auto text = item.text;
-
-        if (item.subMenu != nullptr)
-            text << "{" << outlineOf (*item.subMenu) << "}";
-
-        if (!item.isEnabled)
-            text << "(off)";
-
-        entries.add (text);
-    }
-
-    return entries.joinIntoString ("|").toStdString();
-}
-
 const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, const juce::String& text)
 {
     for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
@@ -103,6 +80,11 @@ TEST_F (PresetMenu, StartsOnTheDefaultPresetNumberedZero)
 
 TEST_F (PresetMenu, WithoutCategoriesShowsThreeGreyedEntries)
 {
+    // Folders that changed a moment ago would be read again when the menu opens.
+    bar.reset();
+    processor.reset();
+    ageLibrary();
+    openBar();
     menu().presetTree.removeAllChildren (nullptr);
     EXPECT_EQ (outlineOf (showMenu()), "{}(off)|{}(off)|{}(off)");
 }

@@ -666,7 +666,9 @@ TEST_P (DeleteOutsideUser, DoesNothing)
 INSTANTIATE_TEST_SUITE_P (Categories, DeleteOutsideUser,
                           ::testing::Values ("Factory/Keys/Soft.preset", "Artists/Someone/Lead.preset"));
 
-TEST_F (PresetFiles, DeletingAUserPresetRemovesItsFileRebuildsAndLoadsTheDefault)
+// A delete changes the tree for its one file and reads no folder again; what another program
+// did meanwhile shows at the next check of the folders (the menu's opening, a new instance).
+TEST_F (PresetFiles, DeletingAUserPresetRemovesItsFileAndNodeAndLoadsTheDefault)
 {
     constexpr auto defaultPresetTrim = -6.5f;
     addPreset (factoryFolder(), "QUENDREL AC GTR.preset", defaultPresetTrim);
@@ -679,9 +681,13 @@ TEST_F (PresetFiles, DeletingAUserPresetRemovesItsFileRebuildsAndLoadsTheDefault
     menu().deleteCurrentPreset();
 
     EXPECT_FALSE (doomed.exists());
-    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Added Meanwhile.preset|Keys{}|Mine.preset}");
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Keys{}|Mine.preset}");
     EXPECT_EQ (menu().currentPreset, menu().getDefaultTree());
     EXPECT_NEAR (getParameter (plugin, ParamIDs::trim), defaultPresetTrim, 1.0e-4f);
+
+    menu().refreshPresets();
+    EXPECT_EQ (outline (menu().getCategoryTree (Category::user)), "User{Added Meanwhile.preset|Keys{}|Mine.preset}");
+    EXPECT_EQ (menu().currentPreset, menu().getDefaultTree());
 
     const auto index = juce::XmlDocument::parse (indexFile());
     ASSERT_NE (index, nullptr);

@@ -2,6 +2,10 @@
 
 #include "Parameters.h"
 
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+
 namespace preset_testing
 {
 juce::File PresetLibraryTest::factoryFolder() const
@@ -42,6 +46,23 @@ juce::File PresetLibraryTest::addFile (const juce::File& folder, const juce::Str
 juce::File PresetLibraryTest::addPreset (const juce::File& folder, const juce::String& relativePath, float trimValue)
 {
     return addFile (folder, relativePath, presetBlob (trimValue));
+}
+
+namespace
+{
+int ageEntry (const char* path, const struct stat*, int, struct FTW*)
+{
+    timespec now{};
+    ::clock_gettime (CLOCK_REALTIME, &now);
+    const timespec times[2]{ { now.tv_sec - 3600, 0 }, { now.tv_sec - 3600, 0 } };
+    ::utimensat (AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW);
+    return 0;
+}
+} // namespace
+
+void PresetLibraryTest::ageLibrary()
+{
+    ::nftw (temporary.get().getFullPathName().toRawUTF8(), ageEntry, 16, FTW_PHYS);
 }
 
 PluginAudioProcessor& PresetLibraryTest::start()

@@ -30,6 +30,10 @@ protected:
     juce::File addPreset (const juce::File& folder, const juce::String& relativePath, float trimValue = -4.0f);
     juce::File addFile (const juce::File& folder, const juce::String& relativePath, const juce::MemoryBlock& content);
 
+    // Every file and folder below the temporary folder an hour old, as a library installed long
+    // before the plug-in starts: its scan then holds until something changes.
+    void ageLibrary();
+
     // Builds the processor, whose preset library scans the folders as the plug-in does at start.
     PluginAudioProcessor& start();
 

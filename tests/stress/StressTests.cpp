@@ -31,8 +31,10 @@ std::chrono::duration<double> runLength()
 
 constexpr int largestBlock = 512;
 
-// The host's audio thread: blocks of random size up to the prepared maximum.
-void playAudio (juce::AudioProcessor& processor, const std::atomic<bool>& running, std::atomic<int>& blocks)
+// The host's audio thread: blocks of random size up to the prepared maximum, for each processor
+// in turn, as a host plays its tracks.
+void playAudio (const std::vector<juce::AudioProcessor*>& processors, const std::atomic<bool>& running,
+                std::atomic<int>& blocks)
 {
     juce::AudioBuffer<float> buffer (2, largestBlock);
     juce::MidiBuffer midi;
@@ -42,24 +44,31 @@ void playAudio (juce::AudioProcessor& processor, const std::atomic<bool>& runnin
     {
         buffer.setSize (2, 1 + random.nextInt (largestBlock), false, false, true);
 
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+        for (auto* processor : processors)
+        {
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
 
-        processor.processBlock (buffer, midi);
+            processor->processBlock (buffer, midi);
+        }
+
         blocks.fetch_add (1);
     }
 }
 
-// The host's other thread: saves and restores the project and moves parameters.
-void playHost (juce::AudioProcessor& processor, const std::atomic<bool>& running, std::atomic<int>& calls)
+// The host's other thread: saves and restores the projects and moves parameters.
+void playHost (const std::vector<juce::AudioProcessor*>& processors, const std::atomic<bool>& running,
+               std::atomic<int>& calls)
 {
     juce::Random random (2);
     std::vector<juce::MemoryBlock> projects;
-    const auto& parameters = processor.getParameters();
 
     while (running)
     {
+        auto& processor = *processors[static_cast<size_t> (random.nextInt (static_cast<int> (processors.size())))];
+        const auto& parameters = processor.getParameters();
+
         switch (random.nextInt (3))
         {
         case 0:
@@ -99,6 +108,33 @@ std::vector<juce::ValueTree> presetNodesBelow (const juce::ValueTree& tree)
     return nodes;
 }
 
+juce::StringArray pathsInMenuOrder (velmora::Menu& menu)
+{
+    juce::StringArray paths;
+
+    for (const auto& node : menu.getPresetsInMenuOrder())
+        paths.add (node["path"].toString());
+
+    return paths;
+}
+
+// Factory: the default and Keys/Soft; User: Mine and Bass/Deep.
+void fillLibrary (const velmora::PresetFolders& folders)
+{
+    for (const auto& [category, name, trim] : { std::tuple{ folders.factory(), "QUENDREL AC GTR.preset", -6.5f },
+                                                std::tuple{ folders.factory(), "Keys/Soft.preset", -3.0f },
+                                                std::tuple{ folders.userPresets, "Mine.preset", 2.0f },
+                                                std::tuple{ folders.userPresets, "Bass/Deep.preset", 4.0f } })
+    {
+        testing_support::TestProcessor source;
+        testing_support::setParameter (*source, ParamIDs::trim, trim);
+        const auto blob = testing_support::stateOf (*source);
+        const auto file = category.getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (blob.getData(), blob.getSize());
+    }
+}
+
 void expectLoadsWithTheValuesOf (const juce::File& file, const juce::MemoryBlock& blob)
 {
     testing_support::TestProcessor fresh;
@@ -113,44 +149,43 @@ void expectLoadsWithTheValuesOf (const juce::File& file, const juce::MemoryBlock
 }
 } // namespace
 
-// The message thread loads, saves and deletes presets and opens and closes the editor while
-// the audio thread processes and the host saves, restores and automates. Every preset saved
-// during the run must be on disk at the end, byte for byte, and load back.
-TEST (Stress, PresetsAudioHostAndEditorAtOnceLoseNothing)
+// The message thread loads, saves and deletes presets in three instances that share the preset
+// library, and opens and closes their editors, while the audio thread processes all three and
+// the host saves, restores and automates them. Every preset saved during the run must be on
+// disk at the end, byte for byte, load back, and be listed by every instance.
+TEST (Stress, PresetsAudioHostAndEditorsOfThreeInstancesAtOnceLoseNothing)
 {
     testing_support::TemporaryFolder folder;
     const auto folders = folder.presetFolders();
+    fillLibrary (folders);
 
-    for (const auto& [category, name, trim] : { std::tuple{ folders.factory(), "QUENDREL AC GTR.preset", -6.5f },
-                                                std::tuple{ folders.factory(), "Keys/Soft.preset", -3.0f },
-                                                std::tuple{ folders.userPresets, "Mine.preset", 2.0f },
-                                                std::tuple{ folders.userPresets, "Bass/Deep.preset", 4.0f } })
+    std::vector<std::unique_ptr<PluginAudioProcessor>> processors;
+    std::vector<juce::AudioProcessor*> played;
+
+    for (int i = 0; i < 3; ++i)
     {
-        testing_support::TestProcessor source;
-        testing_support::setParameter (*source, ParamIDs::trim, trim);
-        const auto blob = testing_support::stateOf (*source);
-        const auto file = category.getChildFile (name);
-        file.getParentDirectory().createDirectory();
-        file.replaceWithData (blob.getData(), blob.getSize());
+        processors.push_back (std::make_unique<PluginAudioProcessor> (folders, makePluginEditor));
+        processors.back()->prepareToPlay (48000.0, largestBlock);
+        played.push_back (processors.back().get());
     }
-
-    auto processor = std::make_unique<PluginAudioProcessor> (folders, makePluginEditor);
-    auto& menu = *processor->menu;
-    processor->prepareToPlay (48000.0, largestBlock);
 
     std::atomic<bool> running{ true };
     std::atomic<int> blocks{ 0 }, hostCalls{ 0 };
-    std::thread audio (playAudio, std::ref (*processor), std::cref (running), std::ref (blocks));
-    std::thread host (playHost, std::ref (*processor), std::cref (running), std::ref (hostCalls));
+    std::thread audio (playAudio, std::cref (played), std::cref (running), std::ref (blocks));
+    std::thread host (playHost, std::cref (played), std::cref (running), std::ref (hostCalls));
 
     juce::Random random (3);
     std::map<juce::String, juce::MemoryBlock> saved;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors (processors.size());
     int loads = 0, saves = 0, deletes = 0, editorsOpened = 0;
     const auto end = Clock::now() + runLength();
 
     while (Clock::now() < end)
     {
+        const auto which = static_cast<size_t> (random.nextInt (static_cast<int> (processors.size())));
+        auto& processor = processors[which];
+        auto& menu = *processor->menu;
+
         switch (random.nextInt (7))
         {
         case 0:
@@ -183,13 +218,13 @@ TEST (Stress, PresetsAudioHostAndEditorAtOnceLoseNothing)
             break;
         }
         case 5:
-            if (editor != nullptr)
+            if (editors[which] != nullptr)
             {
-                editor.reset();
+                editors[which].reset();
             }
             else
             {
-                editor.reset (processor->createEditor());
+                editors[which].reset (processor->createEditor());
                 ++editorsOpened;
             }
             break;
@@ -209,7 +244,7 @@ TEST (Stress, PresetsAudioHostAndEditorAtOnceLoseNothing)
     running = false;
     audio.join();
     host.join();
-    editor.reset();
+    editors.clear();
 
     EXPECT_GT (blocks.load(), 0);
     EXPECT_GT (hostCalls.load(), 0);
@@ -225,8 +260,95 @@ TEST (Stress, PresetsAudioHostAndEditorAtOnceLoseNothing)
         ASSERT_TRUE (file.loadFileAsData (onDisk)) << path;
         EXPECT_EQ (onDisk, blob) << path;
         expectLoadsWithTheValuesOf (file, blob);
+
+        for (auto& processor : processors)
+            EXPECT_TRUE (pathsInMenuOrder (*processor->menu).contains (path)) << path;
     }
 
     std::printf ("%d blocks, %d host calls, %d loads, %d saves, %d deletes, %d editors, %zu presets kept\n",
                  blocks.load(), hostCalls.load(), loads, saves, deletes, editorsOpened, saved.size());
+}
+
+// A host opening and closing projects: 64 places for instances, each filled by one that is
+// created, loads a preset and saves one, and emptied by destroying it, over and over on the
+// message thread, while two other instances play. Nothing is lost, every saved preset is in
+// every menu, and the shared library goes with the last instance.
+TEST (Stress, SixtyFourInstancesComeAndGoWhileOthersPlay)
+{
+    testing_support::TemporaryFolder folder;
+    const auto folders = folder.presetFolders();
+    fillLibrary (folders);
+
+    std::vector<std::unique_ptr<PluginAudioProcessor>> players;
+
+    for (int i = 0; i < 2; ++i)
+    {
+        players.push_back (std::make_unique<PluginAudioProcessor> (folders));
+        players.back()->prepareToPlay (48000.0, largestBlock);
+    }
+
+    const std::vector<juce::AudioProcessor*> played{ players[0].get(), players[1].get() };
+    std::atomic<bool> running{ true };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio (playAudio, std::cref (played), std::cref (running), std::ref (blocks));
+
+    juce::Random random (4);
+    std::vector<std::unique_ptr<PluginAudioProcessor>> places (64);
+    std::map<juce::String, juce::MemoryBlock> saved;
+    int created = 0, destroyed = 0;
+    const auto end = Clock::now() + runLength();
+
+    while (Clock::now() < end || created < 2 * static_cast<int> (places.size()))
+    {
+        auto& place = places[static_cast<size_t> (random.nextInt (static_cast<int> (places.size())))];
+
+        if (place != nullptr)
+        {
+            place.reset();
+            ++destroyed;
+            continue;
+        }
+
+        place = std::make_unique<PluginAudioProcessor> (folders);
+        ++created;
+        auto& menu = *place->menu;
+        const auto nodes = presetNodesBelow (menu.presetTree);
+        ASSERT_FALSE (nodes.empty());
+        menu.loadPreset (nodes[static_cast<size_t> (random.nextInt (static_cast<int> (nodes.size())))]);
+        testing_support::setParameter (*place, ParamIDs::trim, random.nextFloat() * 10.0f - 5.0f);
+        ASSERT_TRUE (menu.saveCurrentPresetAs (
+            folders.userPresets.getChildFile ("Instance " + juce::String (random.nextInt (100)) + ".preset")));
+        saved[menu.getPresetFile (menu.currentPreset).getFullPathName()] =
+            menu.activeSlot == 0 ? menu.slotA : menu.slotB;
+        testing_support::dispatchPendingMessages (16);
+    }
+
+    running = false;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (velmora::PresetLibrary::sharedLibraryCount(), 1);
+
+    for (const auto& [path, blob] : saved)
+    {
+        juce::MemoryBlock onDisk;
+        ASSERT_TRUE (juce::File (path).loadFileAsData (onDisk)) << path;
+        EXPECT_EQ (onDisk, blob) << path;
+
+        for (auto& player : players)
+            EXPECT_TRUE (pathsInMenuOrder (*player->menu).contains (path)) << path;
+
+        for (auto& place : places)
+        {
+            if (place != nullptr)
+            {
+                EXPECT_TRUE (pathsInMenuOrder (*place->menu).contains (path)) << path;
+            }
+        }
+    }
+
+    places.clear();
+    players.clear();
+    EXPECT_EQ (velmora::PresetLibrary::sharedLibraryCount(), 0);
+    std::printf ("%d instances created, %d destroyed along the way, %zu presets saved, %d blocks played\n", created,
+                 destroyed, saved.size(), blocks.load());
 }

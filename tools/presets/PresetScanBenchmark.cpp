@@ -1,7 +1,8 @@
 // Measures the preset library on a large library: 10,000 preset files in 200 folders spread
 // over the three categories. Prints the time to scan the folders and write the index (the work
-// of every plug-in start and of every delete), each part on its own, and the heap that the
-// preset tree holds. Then two libraries that users make: 10,000 bank folders of one preset each,
+// of the first instance in a process), each part on its own, a further instance, the message
+// thread's time for a click on previous or next, a save, a delete and an opening of the menu,
+// and the heap that the preset tree holds. Then two libraries that users make: 10,000 bank folders of one preset each,
 // as real folders and as links to folders on another disk (the scan must take them alike), and
 // 300,000 preset files in one folder (the start must stay short and small). Everything lives in
 // a temporary folder.
@@ -11,8 +12,10 @@
 // nothing else has raised.
 
 #include "PluginProcessor.h"
-#include "PresetNames.h"
+#include "PresetBarLayout.h"
+#include "PresetLibraryFill.h"
 #include "ScratchProcessor.h"
+#include "velmora_menuComponent.h"
 
 #include <juce_events/juce_events.h>
 
@@ -31,36 +34,11 @@
 
 namespace
 {
-constexpr int topFolders = 20;
-constexpr int subfoldersEach = 9; // 20 + 20 × 9 = 200 folders
-constexpr int presetsPerFolder = 50;
-
-void writeFolder (const juce::File& folder, const juce::MemoryBlock& blob, int& written)
-{
-    folder.createDirectory();
-
-    for (int i = 0; i < presetsPerFolder; ++i, ++written)
-    {
-        const auto name = "Preset " + juce::String (i + 1) + " of " + folder.getFileName();
-        folder.getChildFile (velmora::PresetNames::toFileName (name)).replaceWithData (blob.getData(), blob.getSize());
-    }
-}
+constexpr int topFolders = 20; // 200 folders
 
 int populate (const velmora::PresetFolders& folders, const juce::MemoryBlock& blob)
 {
-    const juce::File categories[]{ folders.factory(), folders.artists(), folders.userPresets };
-    int written = 0;
-
-    for (int top = 0; top < topFolders; ++top)
-    {
-        const auto folder = categories[top % 3].getChildFile ("Folder " + juce::String (top + 1));
-        writeFolder (folder, blob, written);
-
-        for (int sub = 0; sub < subfoldersEach; ++sub)
-            writeFolder (folder.getChildFile ("Sub " + juce::String (sub + 1)), blob, written);
-    }
-
-    return written;
+    return preset_fill::populate (folders, blob, topFolders);
 }
 
 template <typename Work> std::vector<double> millisecondsOf (int runs, Work&& work)
@@ -137,6 +115,52 @@ void writeBanks (const velmora::PresetFolders& folders, const juce::File& elsewh
         if (linked)
             folder.createSymbolicLink (folders.userPresets.getChildFile (name), false);
     }
+}
+
+// What the message thread spends on a click of the preset bar with the large library, two
+// instances with their bars open: a save and a delete (each with what the bars then show), a
+// step to the next or previous preset, and an opening of the menu (the check of the folders
+// and the menu built).
+void reportClicks (PluginAudioProcessor& processor, const velmora::PresetFolders& folders, int runs)
+{
+    auto& menu = *processor.menu;
+    velmora::MenuComponent bar (menu, velmora::BarEnvironment::standard());
+    PluginAudioProcessor other (folders);
+    velmora::MenuComponent otherBar (*other.menu, velmora::BarEnvironment::standard());
+    menu.loadDefaultPreset();
+    auto direction = 0;
+
+    report ("previous or next click",
+            millisecondsOf (runs,
+                            [&]
+                            {
+                                bar.buttonClicked (
+                                    bar.buttons[(direction++ / 3) % 2 == 0 ? PresetBarLayout::nextButton
+                                                                           : PresetBarLayout::previousButton]);
+                            }));
+
+    std::vector<double> saves, deletes;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        const auto target = menu.getSaveTarget (folders.userPresets.getChildFile ("Bench " + juce::String (run)));
+        const auto saveStart = std::chrono::steady_clock::now();
+        menu.saveCurrentPreset (target);
+        bar.loadMenu (true);
+        const auto deleteStart = std::chrono::steady_clock::now();
+        menu.deleteCurrentPreset();
+        bar.loadMenu (true);
+        const auto end = std::chrono::steady_clock::now();
+        saves.push_back (std::chrono::duration<double, std::milli> (deleteStart - saveStart).count());
+        deletes.push_back (std::chrono::duration<double, std::milli> (end - deleteStart).count());
+    }
+
+    std::sort (saves.begin(), saves.end());
+    std::sort (deletes.begin(), deletes.end());
+    report ("save (a new file, synced)", saves);
+    report ("delete", deletes);
+    report ("menu opening",
+            millisecondsOf (runs, [&] { bar.buttonClicked (bar.buttons[PresetBarLayout::menuButton]); }));
 }
 
 void reportConstruction (const velmora::PresetFolders& folders, int runs)
@@ -237,7 +261,7 @@ int main (int argc, char** argv)
         processor.getStateInformation (blob);
         const auto files = populate (folders, blob);
 
-        std::cout << "Preset library: " << files << " preset files in " << topFolders * (1 + subfoldersEach)
+        std::cout << "Preset library: " << files << " preset files in " << preset_fill::foldersFor (topFolders)
                   << " folders, " << runs << " runs each (warm file-system cache)" << std::endl;
 
         report ("scan + index (loadPresets)", millisecondsOf (runs, [&] { menu.loadPresets(); }));
@@ -250,10 +274,13 @@ int main (int argc, char** argv)
                                            velmora::Menu::DirectoryType::user })
                                         menu.getFileTreeFromDirectory (menu.getDirectory (type));
                                 }));
-        report ("index write (savePresets)", millisecondsOf (runs, [&] { menu.savePresets(); }));
-        report ("plug-in construction", millisecondsOf (runs, [&] { PluginAudioProcessor another (folders); }));
+        report ("index (savePresets: compared, written only when changed)",
+                millisecondsOf (runs, [&] { menu.savePresets(); }));
+        report ("further plug-in construction (the library shared)",
+                millisecondsOf (runs, [&] { PluginAudioProcessor another (folders); }));
+        reportClicks (processor, folders, runs);
 
-        menu.presetTree = {};
+        menu.presetTree.removeAllChildren (nullptr);
         const auto heapBefore = heapInUse();
         menu.loadPresets();
         const auto heapAfter = heapInUse();
