@@ -190,6 +190,10 @@ extern "C"
         return next (lock);
     }
 
+    // Declared here too, since nothing this file includes declares them.
+    ssize_t write (int, const void*, size_t);
+    ssize_t read (int, void*, size_t);
+
     QUENDREL_HOOK ssize_t write (int fd, const void* data, size_t size)
     {
         static auto next = nextSymbol<ssize_t (*) (int, const void*, size_t)> ("write");

@@ -112,7 +112,7 @@ struct DiskChangeRow
     const char* expectedUser; // the User folder as the new instance lists it
 };
 
-void PrintTo (const DiskChangeRow& row, std::ostream* out)
+static void PrintTo (const DiskChangeRow& row, std::ostream* out)
 {
     *out << row.description;
 }
