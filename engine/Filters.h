@@ -57,7 +57,7 @@ public:
         Float4 state1, state2;
 
         // One sample of every lane: the filter's own operations in its own order.
-        Float4 step (Float4 input) noexcept
+        QUENDREL_ALWAYS_INLINE Float4 step (Float4 input) noexcept
         {
             const auto output = input * b0 + state1;
             state1 = (input * b1 - output * a1) + state2;

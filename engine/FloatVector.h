@@ -28,6 +28,15 @@
 #define QUENDREL_AVX2_CHAIN 0
 #endif
 
+// A function of the per-sample chain that must be inlined: a call in the middle of the chain's
+// loop makes the compiler keep its vectors in memory around it, and whether it inlines on its
+// own depends on everything else in the translation unit.
+#if defined(__GNUC__) || defined(__clang__)
+#define QUENDREL_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define QUENDREL_ALWAYS_INLINE inline
+#endif
+
 // Specifiers of a lambda that must be inlined: GCC takes the attribute after noexcept, Clang
 // before it.
 #if defined(__clang__)

@@ -4,14 +4,6 @@
 
 #include <initializer_list>
 
-// The curves run sixteen times per host sample: called functions would keep their
-// vectors in memory between calls.
-#if defined(__GNUC__) || defined(__clang__)
-#define QUENDREL_ALWAYS_INLINE [[gnu::always_inline]] inline
-#else
-#define QUENDREL_ALWAYS_INLINE inline
-#endif
-
 namespace
 {
 // The band that must keep its level: up to 20 kHz, or the same fraction of a lower host rate.

@@ -264,7 +264,8 @@ using namespace fusedChain;
 // The solid-state curve of a channel pair's four samples, with the SSE2 exponential.
 namespace baseline
 {
-inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft, Float4& outRight) noexcept
+QUENDREL_ALWAYS_INLINE void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft,
+                                         Float4& outRight) noexcept
 {
     outLeft = Preamps::solidCurve (negatedK, left);
     outRight = Preamps::solidCurve (negatedK, right);
@@ -285,7 +286,8 @@ namespace avx2
 #pragma GCC target("avx2")
 #endif
 
-inline void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft, Float4& outRight) noexcept
+QUENDREL_ALWAYS_INLINE void solidCurves (Float4 negatedK, Float4 left, Float4 right, Float4& outLeft,
+                                         Float4& outRight) noexcept
 {
     const auto e = exp8 (_mm256_set_m128 ((negatedK * right).v, (negatedK * left).v));
     const auto one = _mm256_set1_ps (1.0f);

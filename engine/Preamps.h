@@ -29,7 +29,7 @@ public:
     // The same curves on four samples at once, lane for lane the same operations. The tube
     // curve picks each lane's numerator and denominator and divides once; in the linear
     // part it divides by 1, which returns the sample unchanged.
-    static Float4 tubeCurve (Float4 x) noexcept
+    QUENDREL_ALWAYS_INLINE static Float4 tubeCurve (Float4 x) noexcept
     {
         const auto above = Float4::greaterThan (x, Float4::broadcast (upperKnee));
         const auto below = Float4::lessThan (x, Float4::broadcast (-lowerKnee));
@@ -41,7 +41,7 @@ public:
         return numerator / denominator;
     }
 
-    static Float4 solidCurve (Float4 negatedK, Float4 s) noexcept
+    QUENDREL_ALWAYS_INLINE static Float4 solidCurve (Float4 negatedK, Float4 s) noexcept
     {
         const auto e = exp4 (negatedK * s);
         const auto q = Float4::broadcast (1.0f) / (e + Float4::broadcast (1.0f));
@@ -67,7 +67,7 @@ public:
 
     // Reads the three drive parameters once for each of the next `count` samples (1 to 4).
     // While none changes, this is a few loads and a comparison per sample.
-    void readDrives (int count, Drives& drives) noexcept
+    QUENDREL_ALWAYS_INLINE void readDrives (int count, Drives& drives) noexcept
     {
         juce::uint32 bits[4][3];
         juce::uint32 changed = 0;
