@@ -67,13 +67,6 @@ QUENDREL_ALWAYS_INLINE Float4 fastExp (Float4 x) noexcept
 #endif
 }
 
-QUENDREL_ALWAYS_INLINE Float4 solidCurveAtTopRate (Float4 negatedK, Float4 s) noexcept
-{
-    const auto e = fastExp (negatedK * s);
-    const auto q = Float4::broadcast (1.0f) / (e + Float4::broadcast (1.0f));
-    return (q + q) - Float4::broadcast (1.0f);
-}
-
 // The natural logarithm of four positive floats: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
 // log (m) from a degree-9 polynomial, e ln 2 added in two parts; within 2 units in the last
 // place over the normal range.
@@ -187,6 +180,36 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Floa
            Float4::select (atMidpoint, denominator, step);
 }
 
+// The solid-state curve with the same anti-aliasing, in u = k s, where it is tanh (u / 2):
+// its antiderivative 2 ln ((1 + e^u) / 2) - u, zero at zero as a cleared state assumes, written
+// as |u| + 2 ln ((1 + e^-|u|) / 2) so that e^-|u| never overflows and the logarithm's argument
+// stays in (1/2, 1]. Where neighbours are close,
+// the mean of the curve at both, which the antiderivative's own exponential gives, so that the
+// curve needs no exponential of its own.
+QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Float4& previousIntegral,
+                                                Float4& previousCurve) noexcept
+{
+    u = Float4::min (Float4::max (u, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
+    const auto magnitude = Float4::abs (u);
+    const auto one = Float4::broadcast (1.0f);
+    const auto e = fastExp (Float4::broadcast (0.0f) - magnitude);
+    const auto half = Float4::broadcast (0.5f);
+    const auto integral = magnitude + Float4::broadcast (2.0f) * fastLog (half + half * e);
+    const auto halfTanh = (one - e) / (one + e);
+    const auto curve =
+        Float4::select (Float4::lessThan (u, Float4::broadcast (0.0f)), Float4::broadcast (0.0f) - halfTanh, halfTanh);
+
+    const auto before = previousSamples (u, previousU);
+    const auto integralBefore = previousSamples (integral, previousIntegral);
+    const auto curveBefore = previousSamples (curve, previousCurve);
+    const auto step = u - before;
+    const auto close =
+        Float4::lessThan (Float4::abs (step), Float4::broadcast (1.0e-2f) * Float4::max (magnitude, one));
+
+    return Float4::select (close, curve + curveBefore, integral - integralBefore) /
+           Float4::select (close, Float4::broadcast (2.0f), step);
+}
+
 QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
 {
     const auto output = alpha * input + state;
@@ -197,7 +220,9 @@ QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& state
 
 int OversampledPreamps::stagesFor (double sampleRate) noexcept
 {
-    return sampleRate >= 88200.0 ? 2 : 3;
+    // 4x wherever that reaches 192 kHz; 8x below 48 kHz, where 4x would leave the tube curve's
+    // folded harmonics at full drive barely under their limit.
+    return sampleRate * 4.0 >= 191999.0 ? 2 : 3;
 }
 
 void OversampledPreamps::HalfBand::design (double transitionWidth, double stopbandDb)
@@ -543,6 +568,7 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
             const auto tubeInput = tubeInputs[quad + q] = Float4::broadcast (drives.tubeInput.lane (q));
             const auto trim = trims[quad + q] = Float4::broadcast (drives.trim.lane (q));
             const auto negatedK = negatedKs[quad + q] = Float4::broadcast (drives.negatedSolidK.lane (q));
+            const auto solidK = Float4::broadcast (0.0f) - negatedK;
             auto* samples = current + (quad + q) * factor;
 
             for (int j = 0; j < factor; j += 4)
@@ -553,13 +579,10 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
                     antialiasedTube ((tubeInput * a) * trim, curveState.tubeX[0], curveState.tubeIntegral[0]);
                 auto tubeRight =
                     antialiasedTube ((tubeInput * b) * trim, curveState.tubeX[1], curveState.tubeIntegral[1]);
-                // The same mean of neighbours as the tube curve's antiderivative takes, so that
-                // both paths keep one response.
-                auto solidLeft = solidCurveAtTopRate (negatedK, a);
-                solidLeft = Float4::broadcast (0.5f) * (solidLeft + previousSamples (solidLeft, curveState.solid[0]));
-                auto solidRight = solidCurveAtTopRate (negatedK, b);
-                solidRight =
-                    Float4::broadcast (0.5f) * (solidRight + previousSamples (solidRight, curveState.solid[1]));
+                auto solidLeft = antialiasedSolid (solidK * a, curveState.solidU[0], curveState.solidIntegral[0],
+                                                   curveState.solidCurve[0]);
+                auto solidRight = antialiasedSolid (solidK * b, curveState.solidU[1], curveState.solidIntegral[1],
+                                                    curveState.solidCurve[1]);
                 Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
                 samples[j] = tubeLeft;
                 samples[j + 1] = tubeRight;

@@ -11,13 +11,13 @@
 // back down to the host rate. The curves are the ones of Preamps; only where they are evaluated
 // changes, so at a low level, where the curves are linear, the chain keeps its response.
 //
-// The rate is 8 times the host's (4 times from 88.2 kHz). At 8x the tube curve alone, whose
-// knees are continuous in slope but not in curvature, would still fold its harmonics back at
-// about -54 dBc at full drive; it is therefore taken through its antiderivative (the mean of the
-// curve between neighbouring samples), which brings them below -85 dBc, at far less cost than
-// a 16x rate. That mean is a half-sample average at the top rate: the solid-state curve's output
-// is averaged the same way so both paths keep one response, and a three-tap lift before the
-// curves undoes the average's droop in the audio band.
+// The rate is 4 times the host's wherever that reaches 192 kHz, 8 times below 48 kHz. Both
+// curves are taken through their antiderivatives (the mean of the curve between neighbouring
+// samples): at full drive, 4x alone would fold the tube curve's harmonics (its knees are
+// continuous in slope but not in curvature) back at about -37 dBc, and the smooth solid-state
+// curve's at about -62; with the antiderivatives they stay under -58 and -88 dBc. That mean is
+// a half-sample average at the top rate, the same for both paths, so they keep one response,
+// and a three-tap lift before the curves undoes its droop in the audio band.
 //
 // Every 2x step but the last one down is a polyphase half-band IIR (two chains of first-order
 // allpasses, JUCE's design), cheap and with little delay. A half-band filter is only half-way
@@ -140,7 +140,7 @@ private:
     struct CurveState
     {
         Float4 emphasis[2]{};
-        Float4 tubeX[2]{}, tubeIntegral[2]{}, solid[2]{};
+        Float4 tubeX[2]{}, tubeIntegral[2]{}, solidU[2]{}, solidIntegral[2]{}, solidCurve[2]{};
     };
     CurveState curveState;
 
