@@ -210,6 +210,162 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Flo
            Float4::select (close, Float4::broadcast (2.0f), step);
 }
 
+#if QUENDREL_AVX2_CHAIN
+// The same curves on eight lanes with fused multiply-adds, for processors that have them: four
+// consecutive samples of the left channel in the low half, of the right in the high half, so
+// that one logarithm (and for the solid-state curve one exponential) serves a host sample's
+// four top-rate samples of both channels. Only code compiled for AVX2 and FMA may call these.
+#define QUENDREL_AVX2_INLINE __attribute__ ((always_inline, target ("avx2,fma"))) inline
+
+namespace eightLanes
+{
+QUENDREL_AVX2_INLINE __m256 broadcast (float x) noexcept
+{
+    return _mm256_set1_ps (x);
+}
+
+QUENDREL_AVX2_INLINE __m256 select (__m256 mask, __m256 ifTrue, __m256 ifFalse) noexcept
+{
+    return _mm256_blendv_ps (ifFalse, ifTrue, mask);
+}
+
+QUENDREL_AVX2_INLINE __m256 abs (__m256 x) noexcept
+{
+    return _mm256_andnot_ps (broadcast (-0.0f), x);
+}
+
+QUENDREL_AVX2_INLINE __m256 exp (__m256 x) noexcept
+{
+    auto v = _mm256_min_ps (_mm256_max_ps (x, broadcast (-87.0f)), broadcast (88.0f));
+    const auto n = _mm256_round_ps (_mm256_mul_ps (v, broadcast (1.44269504088896341f)),
+                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    v = _mm256_fnmadd_ps (n, broadcast (0.693359375f), v);
+    v = _mm256_fnmadd_ps (n, broadcast (-2.12194440e-4f), v);
+
+    auto y = broadcast (1.9875691500e-4f);
+    for (const auto c : { 1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f })
+        y = _mm256_fmadd_ps (y, v, broadcast (c));
+
+    y = _mm256_add_ps (_mm256_fmadd_ps (y, _mm256_mul_ps (v, v), v), broadcast (1.0f));
+    const auto scale = _mm256_castsi256_ps (
+        _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23));
+    return _mm256_mul_ps (y, scale);
+}
+
+QUENDREL_AVX2_INLINE __m256 log (__m256 x) noexcept
+{
+    const auto bits = _mm256_castps_si256 (_mm256_max_ps (x, broadcast (1.0e-30f)));
+    auto e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (126)));
+    auto m =
+        _mm256_or_ps (_mm256_castsi256_ps (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff))), broadcast (0.5f));
+    const auto small = _mm256_cmp_ps (m, broadcast (0.707106781186547524f), _CMP_LT_OQ);
+    e = _mm256_sub_ps (e, _mm256_and_ps (small, broadcast (1.0f)));
+    m = _mm256_sub_ps (_mm256_add_ps (m, _mm256_and_ps (small, m)), broadcast (1.0f));
+
+    const auto z = _mm256_mul_ps (m, m);
+    auto y = broadcast (7.0376836292e-2f);
+    for (const auto c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f,
+                          2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
+        y = _mm256_fmadd_ps (y, m, broadcast (c));
+
+    y = _mm256_mul_ps (_mm256_mul_ps (y, m), z);
+    y = _mm256_fmadd_ps (e, broadcast (-2.12194440e-4f), y);
+    y = _mm256_fnmadd_ps (z, broadcast (0.5f), y);
+    return _mm256_fmadd_ps (e, broadcast (0.693359375f), _mm256_add_ps (m, y));
+}
+
+// Each half's previous samples, where `carried` holds the sample before each half's first in
+// that half's first lane; afterwards it holds each half's last there.
+QUENDREL_AVX2_INLINE __m256 previousSamples (__m256 v, __m256& carried) noexcept
+{
+    const auto shifted = _mm256_blend_ps (_mm256_permute_ps (v, _MM_SHUFFLE (2, 1, 0, 3)), carried, 0x11);
+    carried = _mm256_permute_ps (v, _MM_SHUFFLE (3, 3, 3, 3));
+    return shifted;
+}
+
+QUENDREL_AVX2_INLINE __m256 tubeAntiderivative (__m256 x) noexcept
+{
+    using namespace tubeIntegral;
+    const auto above = _mm256_cmp_ps (x, broadcast (Preamps::upperKnee), _CMP_GT_OQ);
+    const auto below = _mm256_cmp_ps (x, broadcast (-Preamps::lowerKnee), _CMP_LT_OQ);
+    auto argument = select (below, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), x), broadcast (1.0f));
+    argument = select (above, _mm256_add_ps (x, broadcast (Preamps::upperDenominatorOffset)), argument);
+    const auto logarithm = log (argument);
+
+    const auto inside = _mm256_mul_ps (_mm256_mul_ps (broadcast (0.5f), x), x);
+    const auto upper =
+        _mm256_add_ps (_mm256_fnmadd_ps (broadcast (upperScale), logarithm, x), broadcast (upperConstant));
+    const auto lower =
+        _mm256_fnmadd_ps (broadcast (lowerScale), logarithm, _mm256_sub_ps (broadcast (lowerConstant), x));
+    return select (above, upper, select (below, lower, inside));
+}
+
+QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256& previousIntegral) noexcept
+{
+    x = _mm256_min_ps (_mm256_max_ps (x, broadcast (-1.0e4f)), broadcast (1.0e4f));
+    const auto integral = tubeAntiderivative (x);
+    const auto before = previousSamples (x, previousX);
+    const auto integralBefore = previousSamples (integral, previousIntegral);
+
+    const auto step = _mm256_sub_ps (x, before);
+    const auto midpoint = _mm256_mul_ps (broadcast (0.5f), _mm256_add_ps (x, before));
+    const auto tolerance = _mm256_mul_ps (broadcast (1.0e-2f), _mm256_max_ps (abs (x), broadcast (1.0f)));
+    const auto upper = broadcast (Preamps::upperKnee), lower = broadcast (-Preamps::lowerKnee);
+    const auto outsideKnees = _mm256_or_ps (
+        _mm256_or_ps (_mm256_cmp_ps (x, upper, _CMP_GT_OQ), _mm256_cmp_ps (x, lower, _CMP_LT_OQ)),
+        _mm256_or_ps (_mm256_cmp_ps (before, upper, _CMP_GT_OQ), _mm256_cmp_ps (before, lower, _CMP_LT_OQ)));
+    const auto close = _mm256_cmp_ps (abs (step), tolerance, _CMP_LT_OQ);
+    const auto atMidpoint =
+        _mm256_or_ps (close, _mm256_xor_ps (outsideKnees, _mm256_castsi256_ps (_mm256_set1_epi32 (-1))));
+
+    const auto midAbove = _mm256_cmp_ps (midpoint, upper, _CMP_GT_OQ);
+    const auto midBelow = _mm256_cmp_ps (midpoint, lower, _CMP_LT_OQ);
+    auto numerator = select (midBelow, _mm256_add_ps (midpoint, broadcast (Preamps::lowerKneeSquared)), midpoint);
+    numerator = select (midAbove, _mm256_sub_ps (midpoint, broadcast (Preamps::upperKneeSquared)), numerator);
+    auto denominator =
+        select (midBelow, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), midpoint), broadcast (1.0f));
+    denominator = select (midAbove, _mm256_add_ps (midpoint, broadcast (Preamps::upperDenominatorOffset)), denominator);
+
+    return _mm256_div_ps (select (atMidpoint, numerator, _mm256_sub_ps (integral, integralBefore)),
+                          select (atMidpoint, denominator, step));
+}
+
+QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m256& previousIntegral,
+                                              __m256& previousCurve) noexcept
+{
+    u = _mm256_min_ps (_mm256_max_ps (u, broadcast (-1.0e4f)), broadcast (1.0e4f));
+    const auto magnitude = abs (u);
+    const auto one = broadcast (1.0f), half = broadcast (0.5f);
+    const auto e = exp (_mm256_sub_ps (_mm256_setzero_ps(), magnitude));
+    const auto integral = _mm256_fmadd_ps (broadcast (2.0f), log (_mm256_fmadd_ps (half, e, half)), magnitude);
+    // tanh (|u| / 2), given u's sign
+    const auto curve = _mm256_or_ps (_mm256_div_ps (_mm256_sub_ps (one, e), _mm256_add_ps (one, e)),
+                                     _mm256_and_ps (u, broadcast (-0.0f)));
+
+    const auto before = previousSamples (u, previousU);
+    const auto integralBefore = previousSamples (integral, previousIntegral);
+    const auto curveBefore = previousSamples (curve, previousCurve);
+    const auto step = _mm256_sub_ps (u, before);
+    const auto close =
+        _mm256_cmp_ps (abs (step), _mm256_mul_ps (broadcast (1.0e-2f), _mm256_max_ps (magnitude, one)), _CMP_LT_OQ);
+
+    return _mm256_div_ps (select (close, _mm256_add_ps (curve, curveBefore), _mm256_sub_ps (integral, integralBefore)),
+                          select (close, broadcast (2.0f), step));
+}
+
+QUENDREL_AVX2_INLINE __m256 pairOf (Float4 left, Float4 right) noexcept
+{
+    return _mm256_set_m128 (right.v, left.v);
+}
+
+QUENDREL_AVX2_INLINE void splitPair (__m256 pair, Float4 (&halves)[2]) noexcept
+{
+    halves[0] = { _mm256_castps256_ps128 (pair) };
+    halves[1] = { _mm256_extractf128_ps (pair, 1) };
+}
+} // namespace eightLanes
+#endif
+
 QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
 {
     const auto output = alpha * input + state;
@@ -469,6 +625,16 @@ void OversampledPreamps::delayDry (float* left, float* right, int count) noexcep
     }
 }
 
+void OversampledPreamps::allowEightLanes (bool allowed) noexcept
+{
+#if QUENDREL_AVX2_CHAIN
+    __builtin_cpu_init();
+    eightLaneCurves = allowed && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
+
 void OversampledPreamps::beginFadeOut() noexcept
 {
     // Back towards the standard chain, whose output is not delayed.
@@ -508,6 +674,83 @@ std::complex<double> OversampledPreamps::linearResponse (double frequency) const
 
     return response;
 }
+
+void OversampledPreamps::runCurves (CurveState& state, Float4* samples, int count, int factor, const Float4* tubeInputs,
+                                    const Float4* trims, const Float4* negatedKs) noexcept
+{
+    // Four samples of a channel at a time.
+    for (int i = 0; i < count; ++i, samples += factor)
+    {
+        const auto solidK = Float4::broadcast (0.0f) - negatedKs[i];
+
+        for (int j = 0; j < factor; j += 4)
+        {
+            auto a = samples[j], b = samples[j + 1], c = samples[j + 2], d = samples[j + 3];
+            Float4::transpose (a, b, c, d);
+            auto tubeLeft = antialiasedTube ((tubeInputs[i] * a) * trims[i], state.tubeX[0], state.tubeIntegral[0]);
+            auto tubeRight = antialiasedTube ((tubeInputs[i] * b) * trims[i], state.tubeX[1], state.tubeIntegral[1]);
+            auto solidLeft =
+                antialiasedSolid (solidK * a, state.solidU[0], state.solidIntegral[0], state.solidCurve[0]);
+            auto solidRight =
+                antialiasedSolid (solidK * b, state.solidU[1], state.solidIntegral[1], state.solidCurve[1]);
+            Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
+            samples[j] = tubeLeft;
+            samples[j + 1] = tubeRight;
+            samples[j + 2] = solidLeft;
+            samples[j + 3] = solidRight;
+        }
+    }
+}
+
+#if QUENDREL_AVX2_CHAIN
+__attribute__ ((target ("avx2,fma"))) void
+OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, int count, int factor,
+                                           const Float4* tubeInputs, const Float4* trims,
+                                           const Float4* negatedKs) noexcept
+{
+    using namespace eightLanes;
+
+    // The carried samples sit in the first lane of each channel's vector, where both forms
+    // keep them, so either may follow the other.
+    auto tubeX = pairOf (state.tubeX[0], state.tubeX[1]);
+    auto tubeIntegral = pairOf (state.tubeIntegral[0], state.tubeIntegral[1]);
+    auto solidU = pairOf (state.solidU[0], state.solidU[1]);
+    auto solidIntegral = pairOf (state.solidIntegral[0], state.solidIntegral[1]);
+    auto solidCurve = pairOf (state.solidCurve[0], state.solidCurve[1]);
+
+    // {left, right, left, right} of four samples become four lefts and four rights, and the
+    // four results of each sample go back as one frame.
+    const auto channels = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+    auto* frames = reinterpret_cast<float*> (samples);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto tubeInput = pairOf (tubeInputs[i], tubeInputs[i]);
+        const auto trim = pairOf (trims[i], trims[i]);
+        const auto solidK = _mm256_sub_ps (_mm256_setzero_ps(), pairOf (negatedKs[i], negatedKs[i]));
+
+        for (int j = 0; j < factor; j += 4, frames += 16)
+        {
+            const auto x = _mm256_permutevar8x32_ps (
+                _mm256_unpacklo_ps (_mm256_loadu_ps (frames), _mm256_loadu_ps (frames + 8)), channels);
+            const auto tube = antialiasedTube (_mm256_mul_ps (_mm256_mul_ps (tubeInput, x), trim), tubeX, tubeIntegral);
+            const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidCurve);
+            const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
+            const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
+            const auto evenFrames = _mm256_unpacklo_pd (tubePairs, solidPairs); // frames 0 and 2
+            const auto oddFrames = _mm256_unpackhi_pd (tubePairs, solidPairs);  // frames 1 and 3
+            _mm256_storeu_ps (frames, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x20)));
+            _mm256_storeu_ps (frames + 8, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x31)));
+        }
+    }
+
+    splitPair (tubeX, state.tubeX);
+    splitPair (tubeIntegral, state.tubeIntegral);
+    splitPair (solidU, state.solidU);
+    splitPair (solidIntegral, state.solidIntegral);
+    splitPair (solidCurve, state.solidCurve);
+}
+#endif
 
 void OversampledPreamps::process (const float* left, const float* right, int count, Preamps& preamps,
                                   Float4* frames) noexcept
@@ -552,9 +795,8 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
         curveState.emphasis[0] = u;
     }
 
-    // Both curves on every sample at the top rate, four samples of a channel at a time, with
-    // the drives of the host sample they came from.
-    const auto factor = getFactor();
+    // Both curves on every sample at the top rate, with the drives of the host sample they came
+    // from.
     Float4 tubeInputs[passLength], trims[passLength], negatedKs[passLength];
 
     for (int quad = 0; quad < count; quad += 4)
@@ -565,32 +807,18 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
         for (int q = 0; q < quadCount; ++q)
         {
-            const auto tubeInput = tubeInputs[quad + q] = Float4::broadcast (drives.tubeInput.lane (q));
-            const auto trim = trims[quad + q] = Float4::broadcast (drives.trim.lane (q));
-            const auto negatedK = negatedKs[quad + q] = Float4::broadcast (drives.negatedSolidK.lane (q));
-            const auto solidK = Float4::broadcast (0.0f) - negatedK;
-            auto* samples = current + (quad + q) * factor;
-
-            for (int j = 0; j < factor; j += 4)
-            {
-                auto a = samples[j], b = samples[j + 1], c = samples[j + 2], d = samples[j + 3];
-                Float4::transpose (a, b, c, d);
-                auto tubeLeft =
-                    antialiasedTube ((tubeInput * a) * trim, curveState.tubeX[0], curveState.tubeIntegral[0]);
-                auto tubeRight =
-                    antialiasedTube ((tubeInput * b) * trim, curveState.tubeX[1], curveState.tubeIntegral[1]);
-                auto solidLeft = antialiasedSolid (solidK * a, curveState.solidU[0], curveState.solidIntegral[0],
-                                                   curveState.solidCurve[0]);
-                auto solidRight = antialiasedSolid (solidK * b, curveState.solidU[1], curveState.solidIntegral[1],
-                                                    curveState.solidCurve[1]);
-                Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
-                samples[j] = tubeLeft;
-                samples[j + 1] = tubeRight;
-                samples[j + 2] = solidLeft;
-                samples[j + 3] = solidRight;
-            }
+            tubeInputs[quad + q] = Float4::broadcast (drives.tubeInput.lane (q));
+            trims[quad + q] = Float4::broadcast (drives.trim.lane (q));
+            negatedKs[quad + q] = Float4::broadcast (drives.negatedSolidK.lane (q));
         }
     }
+
+#if QUENDREL_AVX2_CHAIN
+    if (eightLaneCurves)
+        runCurvesOnEightLanes (curveState, current, count, getFactor(), tubeInputs, trims, negatedKs);
+    else
+#endif
+        runCurves (curveState, current, count, getFactor(), tubeInputs, trims, negatedKs);
 
     for (int stage = numStages - 1; stage > 0; --stage)
     {

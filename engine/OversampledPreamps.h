@@ -64,6 +64,12 @@ public:
 
     int getFactor() const noexcept { return 1 << numStages; }
 
+    // Whether the curves may run on eight lanes with fused multiply-adds, where the processor
+    // has AVX2 and FMA; the four-lane form otherwise. Either may take over from the other
+    // between two calls of process. Off until allowed.
+    void allowEightLanes (bool allowed) noexcept;
+    bool usesEightLanes() const noexcept { return eightLaneCurves; }
+
     // The delay of the chain at low frequencies, in host samples, and that rounded: the latency
     // the processor reports while it runs.
     double getDelay() const noexcept { return delay; }
@@ -143,6 +149,14 @@ private:
         Float4 tubeX[2]{}, tubeIntegral[2]{}, solidU[2]{}, solidIntegral[2]{}, solidCurve[2]{};
     };
     CurveState curveState;
+
+    // Both curves on `count` host samples of `factor` frames each, in place: four lanes, or
+    // eight with fused multiply-adds.
+    static void runCurves (CurveState& state, Float4* samples, int count, int factor, const Float4* tubeInputs,
+                           const Float4* trims, const Float4* negatedKs) noexcept;
+    static void runCurvesOnEightLanes (CurveState& state, Float4* samples, int count, int factor,
+                                       const Float4* tubeInputs, const Float4* trims, const Float4* negatedKs) noexcept;
+    bool eightLaneCurves = false;
 
     int numStages = 0;
     int fadeLength = 1;
