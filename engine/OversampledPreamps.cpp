@@ -183,31 +183,31 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Floa
 // The solid-state curve with the same anti-aliasing, in u = k s, where it is tanh (u / 2):
 // its antiderivative 2 ln ((1 + e^u) / 2) - u, zero at zero as a cleared state assumes, written
 // as |u| + 2 ln ((1 + e^-|u|) / 2) so that e^-|u| never overflows and the logarithm's argument
-// stays in (1/2, 1]. Where neighbours are close,
-// the mean of the curve at both, which the antiderivative's own exponential gives, so that the
-// curve needs no exponential of its own.
+// stays in (1/2, 1]. Where neighbours are close, the mean of the curve at both, which the
+// antiderivative's own exponential gives: with d = 1 - e^-|u| carrying u's sign, the curve is
+// d / (2 - |d|). Both cases share one division.
 QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Float4& previousIntegral,
-                                                Float4& previousCurve) noexcept
+                                                Float4& previousDistance) noexcept
 {
     u = Float4::min (Float4::max (u, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
     const auto magnitude = Float4::abs (u);
-    const auto one = Float4::broadcast (1.0f);
+    const auto one = Float4::broadcast (1.0f), half = Float4::broadcast (0.5f), two = Float4::broadcast (2.0f);
     const auto e = fastExp (Float4::broadcast (0.0f) - magnitude);
-    const auto half = Float4::broadcast (0.5f);
-    const auto integral = magnitude + Float4::broadcast (2.0f) * fastLog (half + half * e);
-    const auto halfTanh = (one - e) / (one + e);
-    const auto curve =
-        Float4::select (Float4::lessThan (u, Float4::broadcast (0.0f)), Float4::broadcast (0.0f) - halfTanh, halfTanh);
+    const auto integral = magnitude + two * fastLog (half + half * e);
+    const auto distance = Float4::bitOr (one - e, Float4::bitAnd (u, Float4::broadcast (-0.0f)));
 
     const auto before = previousSamples (u, previousU);
     const auto integralBefore = previousSamples (integral, previousIntegral);
-    const auto curveBefore = previousSamples (curve, previousCurve);
+    const auto distanceBefore = previousSamples (distance, previousDistance);
     const auto step = u - before;
     const auto close =
         Float4::lessThan (Float4::abs (step), Float4::broadcast (1.0e-2f) * Float4::max (magnitude, one));
 
-    return Float4::select (close, curve + curveBefore, integral - integralBefore) /
-           Float4::select (close, Float4::broadcast (2.0f), step);
+    const auto denominator = two - Float4::abs (distance);
+    const auto denominatorBefore = two - Float4::abs (distanceBefore);
+    const auto sum = distance * denominatorBefore + distanceBefore * denominator;
+    return Float4::select (close, sum, integral - integralBefore) /
+           Float4::select (close, two * (denominator * denominatorBefore), step);
 }
 
 #if QUENDREL_AVX2_CHAIN
@@ -331,26 +331,30 @@ QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256
 }
 
 QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m256& previousIntegral,
-                                              __m256& previousCurve) noexcept
+                                              __m256& previousDistance) noexcept
 {
     u = _mm256_min_ps (_mm256_max_ps (u, broadcast (-1.0e4f)), broadcast (1.0e4f));
     const auto magnitude = abs (u);
-    const auto one = broadcast (1.0f), half = broadcast (0.5f);
+    const auto one = broadcast (1.0f), half = broadcast (0.5f), two = broadcast (2.0f);
     const auto e = exp (_mm256_sub_ps (_mm256_setzero_ps(), magnitude));
-    const auto integral = _mm256_fmadd_ps (broadcast (2.0f), log (_mm256_fmadd_ps (half, e, half)), magnitude);
-    // tanh (|u| / 2), given u's sign
-    const auto curve = _mm256_or_ps (_mm256_div_ps (_mm256_sub_ps (one, e), _mm256_add_ps (one, e)),
-                                     _mm256_and_ps (u, broadcast (-0.0f)));
+    const auto integral = _mm256_fmadd_ps (two, log (_mm256_fmadd_ps (half, e, half)), magnitude);
+    // 1 - e^-|u| with u's sign: the curve is d / (2 - |d|).
+    const auto distance = _mm256_or_ps (_mm256_sub_ps (one, e), _mm256_and_ps (u, broadcast (-0.0f)));
 
     const auto before = previousSamples (u, previousU);
     const auto integralBefore = previousSamples (integral, previousIntegral);
-    const auto curveBefore = previousSamples (curve, previousCurve);
+    const auto distanceBefore = previousSamples (distance, previousDistance);
     const auto step = _mm256_sub_ps (u, before);
     const auto close =
         _mm256_cmp_ps (abs (step), _mm256_mul_ps (broadcast (1.0e-2f), _mm256_max_ps (magnitude, one)), _CMP_LT_OQ);
 
-    return _mm256_div_ps (select (close, _mm256_add_ps (curve, curveBefore), _mm256_sub_ps (integral, integralBefore)),
-                          select (close, broadcast (2.0f), step));
+    // The mean of the curve at both ends over one denominator, so that one division serves both
+    // cases.
+    const auto denominator = _mm256_sub_ps (two, abs (distance));
+    const auto denominatorBefore = _mm256_sub_ps (two, abs (distanceBefore));
+    const auto sum = _mm256_fmadd_ps (distance, denominatorBefore, _mm256_mul_ps (distanceBefore, denominator));
+    return _mm256_div_ps (select (close, sum, _mm256_sub_ps (integral, integralBefore)),
+                          select (close, _mm256_mul_ps (two, _mm256_mul_ps (denominator, denominatorBefore)), step));
 }
 
 QUENDREL_AVX2_INLINE __m256 pairOf (Float4 left, Float4 right) noexcept
@@ -690,9 +694,9 @@ void OversampledPreamps::runCurves (CurveState& state, Float4* samples, int coun
             auto tubeLeft = antialiasedTube ((tubeInputs[i] * a) * trims[i], state.tubeX[0], state.tubeIntegral[0]);
             auto tubeRight = antialiasedTube ((tubeInputs[i] * b) * trims[i], state.tubeX[1], state.tubeIntegral[1]);
             auto solidLeft =
-                antialiasedSolid (solidK * a, state.solidU[0], state.solidIntegral[0], state.solidCurve[0]);
+                antialiasedSolid (solidK * a, state.solidU[0], state.solidIntegral[0], state.solidDistance[0]);
             auto solidRight =
-                antialiasedSolid (solidK * b, state.solidU[1], state.solidIntegral[1], state.solidCurve[1]);
+                antialiasedSolid (solidK * b, state.solidU[1], state.solidIntegral[1], state.solidDistance[1]);
             Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
             samples[j] = tubeLeft;
             samples[j + 1] = tubeRight;
@@ -716,7 +720,7 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, i
     auto tubeIntegral = pairOf (state.tubeIntegral[0], state.tubeIntegral[1]);
     auto solidU = pairOf (state.solidU[0], state.solidU[1]);
     auto solidIntegral = pairOf (state.solidIntegral[0], state.solidIntegral[1]);
-    auto solidCurve = pairOf (state.solidCurve[0], state.solidCurve[1]);
+    auto solidDistance = pairOf (state.solidDistance[0], state.solidDistance[1]);
 
     // {left, right, left, right} of four samples become four lefts and four rights, and the
     // four results of each sample go back as one frame.
@@ -734,7 +738,7 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, i
             const auto x = _mm256_permutevar8x32_ps (
                 _mm256_unpacklo_ps (_mm256_loadu_ps (frames), _mm256_loadu_ps (frames + 8)), channels);
             const auto tube = antialiasedTube (_mm256_mul_ps (_mm256_mul_ps (tubeInput, x), trim), tubeX, tubeIntegral);
-            const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidCurve);
+            const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidDistance);
             const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
             const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
             const auto evenFrames = _mm256_unpacklo_pd (tubePairs, solidPairs); // frames 0 and 2
@@ -748,7 +752,7 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, i
     splitPair (tubeIntegral, state.tubeIntegral);
     splitPair (solidU, state.solidU);
     splitPair (solidIntegral, state.solidIntegral);
-    splitPair (solidCurve, state.solidCurve);
+    splitPair (solidDistance, state.solidDistance);
 }
 #endif
 

@@ -140,13 +140,13 @@ private:
     // cos (w / 2) = 1 + O (w^4) for e = 1/8.
     static constexpr float emphasis = 0.125f;
 
-    // The curves' memory at the top rate: the lift's last two inputs, and per channel the tube
-    // curve's last input and antiderivative and the solid-state curve's last output, each in
-    // the first lane.
+    // The curves' memory at the top rate: the lift's last two inputs, and per channel the last
+    // input and antiderivative of each curve and the solid-state curve's last 1 - e^-|u| (signed),
+    // each in the first lane.
     struct CurveState
     {
         Float4 emphasis[2]{};
-        Float4 tubeX[2]{}, tubeIntegral[2]{}, solidU[2]{}, solidIntegral[2]{}, solidCurve[2]{};
+        Float4 tubeX[2]{}, tubeIntegral[2]{}, solidU[2]{}, solidIntegral[2]{}, solidDistance[2]{};
     };
     CurveState curveState;
 
