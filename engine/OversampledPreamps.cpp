@@ -408,9 +408,13 @@ void OversampledPreamps::HalfBand::design (double transitionWidth, double stopba
         const auto d = i < directCount ? static_cast<float> (direct[i]) : 0.0f;
         const auto e = i < delayedCount ? static_cast<float> (delayed[i]) : 0.0f;
         upAlpha[i] = Float4::lanes (d, d, e, e);
-        upKeep[i] = Float4::notEqual (Float4::lanes (i < directCount ? 1.0f : 0.0f, i < directCount ? 1.0f : 0.0f,
-                                                     i < delayedCount ? 1.0f : 0.0f, i < delayedCount ? 1.0f : 0.0f),
-                                      none);
+        const auto directRuns = Float4::broadcast (i < directCount ? 1.0f : 0.0f);
+        const auto delayedRuns = Float4::broadcast (i < delayedCount ? 1.0f : 0.0f);
+        upKeep[i] = Float4::notEqual (Float4::lowHalves (directRuns, delayedRuns), none);
+        downAlpha[i][0] = Float4::broadcast (d);
+        downAlpha[i][1] = Float4::broadcast (e);
+        downKeep[i][0] = Float4::notEqual (directRuns, none);
+        downKeep[i][1] = Float4::notEqual (delayedRuns, none);
     }
 
     clear();
@@ -421,7 +425,7 @@ void OversampledPreamps::HalfBand::clear() noexcept
     const auto zero = Float4::broadcast (0.0f);
 
     for (int i = 0; i < maximumAllpasses; ++i)
-        upState[i] = downDirectState[i] = downDelayedState[i] = zero;
+        upState[i] = downState[i][0] = downState[i][1] = zero;
 
     downDelayedOutput = zero;
 }
@@ -465,15 +469,87 @@ void OversampledPreamps::HalfBand::down (const Float4* input, int count, Float4*
         auto odd = input[2 * i + 1];
 
         for (int n = 0; n < directCount; ++n)
-            even = allpass (Float4::broadcast (static_cast<float> (direct[n])), even, downDirectState[n]);
+            even = allpass (downAlpha[n][0], even, downState[n][0]);
 
         for (int n = 0; n < delayedCount; ++n)
-            odd = allpass (Float4::broadcast (static_cast<float> (delayed[n])), odd, downDelayedState[n]);
+            odd = allpass (downAlpha[n][1], odd, downState[n][1]);
 
         output[i] = (downDelayedOutput + even) * half;
         downDelayedOutput = odd;
     }
 }
+
+#if QUENDREL_AVX2_CHAIN
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::upWithFma (const Float4* input, int count,
+                                                                                    Float4* output) noexcept
+{
+    const auto longest = juce::jmax (directCount, delayedCount);
+    const auto shorter = juce::jmin (directCount, delayedCount);
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto x = input[i].v;
+        int n = 0;
+
+        for (; n < shorter; ++n)
+        {
+            const auto y = _mm_fmadd_ps (upAlpha[n].v, x, upState[n].v);
+            upState[n].v = _mm_fnmadd_ps (upAlpha[n].v, y, x);
+            x = y;
+        }
+
+        for (; n < longest; ++n)
+        {
+            const auto y = _mm_fmadd_ps (upAlpha[n].v, x, upState[n].v);
+            upState[n].v = _mm_blendv_ps (upState[n].v, _mm_fnmadd_ps (upAlpha[n].v, y, x), upKeep[n].v);
+            x = _mm_blendv_ps (x, y, upKeep[n].v);
+        }
+
+        output[2 * i].v = _mm_movelh_ps (x, x);
+        output[2 * i + 1].v = _mm_movehl_ps (x, x);
+    }
+}
+
+__attribute__ ((target ("avx2,fma"))) void
+OversampledPreamps::HalfBand::downOnEightLanes (const Float4* input, int count, Float4* output) noexcept
+{
+    const auto longest = juce::jmax (directCount, delayedCount);
+    const auto shorter = juce::jmin (directCount, delayedCount);
+    const auto half = _mm_set1_ps (0.5f);
+    const auto* samples = reinterpret_cast<const float*> (input);
+
+    for (int i = 0; i < count; ++i, samples += 8)
+    {
+        // The even sample in the low half, through the direct chain; the odd one in the high
+        // half, through the delayed chain.
+        auto x = _mm256_loadu_ps (samples);
+        int n = 0;
+
+        for (; n < shorter; ++n)
+        {
+            const auto alpha = _mm256_loadu_ps (reinterpret_cast<const float*> (downAlpha[n]));
+            auto* state = reinterpret_cast<float*> (downState[n]);
+            const auto y = _mm256_fmadd_ps (alpha, x, _mm256_loadu_ps (state));
+            _mm256_storeu_ps (state, _mm256_fnmadd_ps (alpha, y, x));
+            x = y;
+        }
+
+        for (; n < longest; ++n)
+        {
+            const auto alpha = _mm256_loadu_ps (reinterpret_cast<const float*> (downAlpha[n]));
+            const auto keep = _mm256_loadu_ps (reinterpret_cast<const float*> (downKeep[n]));
+            auto* state = reinterpret_cast<float*> (downState[n]);
+            const auto before = _mm256_loadu_ps (state);
+            const auto y = _mm256_fmadd_ps (alpha, x, before);
+            _mm256_storeu_ps (state, _mm256_blendv_ps (before, _mm256_fnmadd_ps (alpha, y, x), keep));
+            x = _mm256_blendv_ps (x, y, keep);
+        }
+
+        output[i].v = _mm_mul_ps (_mm_add_ps (downDelayedOutput.v, _mm256_castps256_ps128 (x)), half);
+        downDelayedOutput.v = _mm256_extractf128_ps (x, 1);
+    }
+}
+#endif
 
 void OversampledPreamps::Elliptic::design (double sampleRate)
 {
@@ -555,6 +631,28 @@ void OversampledPreamps::Elliptic::down (const Float4* input, int count, Float4*
             output[i / 2] = x;
     }
 }
+
+#if QUENDREL_AVX2_CHAIN
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::Elliptic::downWithFma (const Float4* input, int count,
+                                                                                      Float4* output) noexcept
+{
+    for (int i = 0; i < 2 * count; ++i)
+    {
+        auto x = input[i].v;
+
+        for (int s = 0; s < sectionCount; ++s)
+        {
+            const auto y = _mm_fmadd_ps (b0[s].v, x, state1[s].v);
+            state1[s].v = _mm_fnmadd_ps (a1[s].v, y, _mm_fmadd_ps (b1[s].v, x, state2[s].v));
+            state2[s].v = _mm_fnmadd_ps (a2[s].v, y, _mm_mul_ps (b2[s].v, x));
+            x = y;
+        }
+
+        if ((i & 1) == 0)
+            output[i / 2].v = x;
+    }
+}
+#endif
 
 void OversampledPreamps::prepare (double sampleRate)
 {
@@ -781,7 +879,12 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
     for (int stage = 0; stage < numStages; ++stage)
     {
-        upStages[static_cast<size_t> (stage)].up (current, length, other);
+#if QUENDREL_AVX2_CHAIN
+        if (eightLaneCurves)
+            upStages[static_cast<size_t> (stage)].upWithFma (current, length, other);
+        else
+#endif
+            upStages[static_cast<size_t> (stage)].up (current, length, other);
         std::swap (current, other);
         length *= 2;
     }
@@ -827,11 +930,21 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
     for (int stage = numStages - 1; stage > 0; --stage)
     {
         length /= 2;
-        downStages[static_cast<size_t> (stage)].down (current, length, other);
+#if QUENDREL_AVX2_CHAIN
+        if (eightLaneCurves)
+            downStages[static_cast<size_t> (stage)].downOnEightLanes (current, length, other);
+        else
+#endif
+            downStages[static_cast<size_t> (stage)].down (current, length, other);
         std::swap (current, other);
     }
 
-    lastStep.down (current, count, frames);
+#if QUENDREL_AVX2_CHAIN
+    if (eightLaneCurves)
+        lastStep.downWithFma (current, count, frames);
+    else
+#endif
+        lastStep.down (current, count, frames);
 
     if (fadePosition < fadeLength || !towardsOversampled)
     {

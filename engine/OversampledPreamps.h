@@ -102,7 +102,11 @@ private:
         Float4 upAlpha[maximumAllpasses];
         Float4 upKeep[maximumAllpasses]; // lanes of the delayed chain past its end pass unchanged
         Float4 upState[maximumAllpasses];
-        Float4 downDirectState[maximumAllpasses], downDelayedState[maximumAllpasses];
+        // Going down, each allpass's direct and delayed coefficients, masks and states side by
+        // side, so that the eight-lane form runs both chains at once.
+        alignas (32) Float4 downAlpha[maximumAllpasses][2];
+        alignas (32) Float4 downKeep[maximumAllpasses][2];
+        alignas (32) Float4 downState[maximumAllpasses][2];
         Float4 downDelayedOutput;
 
         void design (double transitionWidth, double stopbandDb);
@@ -113,6 +117,11 @@ private:
         void up (const Float4* input, int count, Float4* output) noexcept;
         // 2 * count samples in, count out
         void down (const Float4* input, int count, Float4* output) noexcept;
+
+        // The same with fused multiply-adds, down with both chains side by side on eight lanes;
+        // only where the processor has AVX2 and FMA.
+        void upWithFma (const Float4* input, int count, Float4* output) noexcept;
+        void downOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
     };
 
     struct Elliptic
@@ -128,6 +137,7 @@ private:
 
         // 2 * count samples at twice the host rate in, every second one out
         void down (const Float4* input, int count, Float4* output) noexcept;
+        void downWithFma (const Float4* input, int count, Float4* output) noexcept;
     };
 
     // The last host-rate input frames ({left, right, left, right}), for the dry signal and the
