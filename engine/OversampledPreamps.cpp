@@ -26,8 +26,8 @@ double passbandEdgeFor (double sampleRate) noexcept
 // Images and folded harmonics are pushed this far down by each half-band step and by the
 // elliptic filter's stop band.
 constexpr double halfBandStopbandDb = -90.0;
-constexpr double ellipticStopbandDb = -90.0;
-constexpr double ellipticPassbandDb = -0.01;
+constexpr double ellipticStopbandDb = -80.0;
+constexpr double ellipticPassbandDb = -0.05;
 
 std::complex<double> allpassChain (const double* alphas, int count, std::complex<double> zSquaredInverse)
 {
