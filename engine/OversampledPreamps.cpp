@@ -480,42 +480,110 @@ void OversampledPreamps::HalfBand::down (const Float4* input, int count, Float4*
 }
 
 #if QUENDREL_AVX2_CHAIN
-__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::upWithFma (const Float4* input, int count,
-                                                                                    Float4* output) noexcept
+namespace
 {
-    const auto longest = juce::jmax (directCount, delayedCount);
-    const auto shorter = juce::jmin (directCount, delayedCount);
+// The allpass chains with fused multiply-adds. With the chains' lengths constant, the states
+// stay in registers for the whole run instead of passing through memory at every sample,
+// which would lengthen each allpass's recursion; `shorter` allpasses run in every lane, the
+// rest up to `longest` only in the lanes of the longer chain. Any other length takes the
+// general loop (0, 0).
+QUENDREL_AVX2_INLINE __m128 multiplyAdd (__m128 a, __m128 b, __m128 c) noexcept
+{
+    return _mm_fmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m256 multiplyAdd (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m128 negatedMultiplyAdd (__m128 a, __m128 b, __m128 c) noexcept
+{
+    return _mm_fnmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m256 negatedMultiplyAdd (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fnmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m128 blend (__m128 ifFalse, __m128 ifTrue, __m128 mask) noexcept
+{
+    return _mm_blendv_ps (ifFalse, ifTrue, mask);
+}
+QUENDREL_AVX2_INLINE __m256 blend (__m256 ifFalse, __m256 ifTrue, __m256 mask) noexcept
+{
+    return _mm256_blendv_ps (ifFalse, ifTrue, mask);
+}
+
+template <int shorter, int longest, typename Vector>
+QUENDREL_AVX2_INLINE void runAllpasses (Vector& x, Vector* state, const Vector* alpha, const Vector* keep,
+                                        int runtimeShorter, int runtimeLongest) noexcept
+{
+    constexpr bool general = longest == 0;
+    const auto first = general ? runtimeShorter : shorter;
+    const auto last = general ? runtimeLongest : longest;
+
+    for (int n = 0; n < first; ++n)
+    {
+        const auto y = multiplyAdd (alpha[n], x, state[n]);
+        state[n] = negatedMultiplyAdd (alpha[n], y, x);
+        x = y;
+    }
+
+    for (int n = first; n < last; ++n)
+    {
+        const auto y = multiplyAdd (alpha[n], x, state[n]);
+        state[n] = blend (state[n], negatedMultiplyAdd (alpha[n], y, x), keep[n]);
+        x = blend (x, y, keep[n]);
+    }
+}
+} // namespace
+
+template <int shorter, int longest>
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::upWith (const Float4* input, int count,
+                                                                                 Float4* output) noexcept
+{
+    constexpr auto slots = static_cast<size_t> (longest == 0 ? maximumAllpasses : longest);
+    const auto runtimeLongest = juce::jmax (directCount, delayedCount);
+    const auto runtimeShorter = juce::jmin (directCount, delayedCount);
+    const auto used = longest == 0 ? runtimeLongest : longest;
+    __m128 state[slots], alpha[slots], keep[slots];
+
+    for (int n = 0; n < used; ++n)
+    {
+        state[n] = upState[n].v;
+        alpha[n] = upAlpha[n].v;
+        keep[n] = upKeep[n].v;
+    }
 
     for (int i = 0; i < count; ++i)
     {
         auto x = input[i].v;
-        int n = 0;
-
-        for (; n < shorter; ++n)
-        {
-            const auto y = _mm_fmadd_ps (upAlpha[n].v, x, upState[n].v);
-            upState[n].v = _mm_fnmadd_ps (upAlpha[n].v, y, x);
-            x = y;
-        }
-
-        for (; n < longest; ++n)
-        {
-            const auto y = _mm_fmadd_ps (upAlpha[n].v, x, upState[n].v);
-            upState[n].v = _mm_blendv_ps (upState[n].v, _mm_fnmadd_ps (upAlpha[n].v, y, x), upKeep[n].v);
-            x = _mm_blendv_ps (x, y, upKeep[n].v);
-        }
-
+        runAllpasses<shorter, longest> (x, state, alpha, keep, runtimeShorter, runtimeLongest);
         output[2 * i].v = _mm_movelh_ps (x, x);
         output[2 * i + 1].v = _mm_movehl_ps (x, x);
     }
+
+    for (int n = 0; n < used; ++n)
+        upState[n].v = state[n];
 }
 
-__attribute__ ((target ("avx2,fma"))) void
-OversampledPreamps::HalfBand::downOnEightLanes (const Float4* input, int count, Float4* output) noexcept
+template <int shorter, int longest>
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::downWith (const Float4* input, int count,
+                                                                                   Float4* output) noexcept
 {
-    const auto longest = juce::jmax (directCount, delayedCount);
-    const auto shorter = juce::jmin (directCount, delayedCount);
+    constexpr auto slots = static_cast<size_t> (longest == 0 ? maximumAllpasses : longest);
+    const auto runtimeLongest = juce::jmax (directCount, delayedCount);
+    const auto runtimeShorter = juce::jmin (directCount, delayedCount);
+    const auto used = longest == 0 ? runtimeLongest : longest;
+    __m256 state[slots], alpha[slots], keep[slots];
+
+    for (int n = 0; n < used; ++n)
+    {
+        state[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downState[n]));
+        alpha[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downAlpha[n]));
+        keep[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downKeep[n]));
+    }
+
     const auto half = _mm_set1_ps (0.5f);
+    auto delayedOutput = downDelayedOutput.v;
     const auto* samples = reinterpret_cast<const float*> (input);
 
     for (int i = 0; i < count; ++i, samples += 8)
@@ -523,32 +591,45 @@ OversampledPreamps::HalfBand::downOnEightLanes (const Float4* input, int count, 
         // The even sample in the low half, through the direct chain; the odd one in the high
         // half, through the delayed chain.
         auto x = _mm256_loadu_ps (samples);
-        int n = 0;
-
-        for (; n < shorter; ++n)
-        {
-            const auto alpha = _mm256_loadu_ps (reinterpret_cast<const float*> (downAlpha[n]));
-            auto* state = reinterpret_cast<float*> (downState[n]);
-            const auto y = _mm256_fmadd_ps (alpha, x, _mm256_loadu_ps (state));
-            _mm256_storeu_ps (state, _mm256_fnmadd_ps (alpha, y, x));
-            x = y;
-        }
-
-        for (; n < longest; ++n)
-        {
-            const auto alpha = _mm256_loadu_ps (reinterpret_cast<const float*> (downAlpha[n]));
-            const auto keep = _mm256_loadu_ps (reinterpret_cast<const float*> (downKeep[n]));
-            auto* state = reinterpret_cast<float*> (downState[n]);
-            const auto before = _mm256_loadu_ps (state);
-            const auto y = _mm256_fmadd_ps (alpha, x, before);
-            _mm256_storeu_ps (state, _mm256_blendv_ps (before, _mm256_fnmadd_ps (alpha, y, x), keep));
-            x = _mm256_blendv_ps (x, y, keep);
-        }
-
-        output[i].v = _mm_mul_ps (_mm_add_ps (downDelayedOutput.v, _mm256_castps256_ps128 (x)), half);
-        downDelayedOutput.v = _mm256_extractf128_ps (x, 1);
+        runAllpasses<shorter, longest> (x, state, alpha, keep, runtimeShorter, runtimeLongest);
+        output[i].v = _mm_mul_ps (_mm_add_ps (delayedOutput, _mm256_castps256_ps128 (x)), half);
+        delayedOutput = _mm256_extractf128_ps (x, 1);
     }
+
+    downDelayedOutput.v = delayedOutput;
+
+    for (int n = 0; n < used; ++n)
+        _mm256_storeu_ps (reinterpret_cast<float*> (downState[n]), state[n]);
 }
+
+// The lengths JUCE's designs give at the rates in common use.
+#define QUENDREL_ALLPASS_LENGTHS(run)                                                                                  \
+    const auto shorterChain = juce::jmin (directCount, delayedCount);                                                  \
+    const auto longerChain = juce::jmax (directCount, delayedCount);                                                   \
+    if (shorterChain == 1 && longerChain == 1)                                                                         \
+        run<1, 1> (input, count, output);                                                                              \
+    else if (shorterChain == 1 && longerChain == 2)                                                                    \
+        run<1, 2> (input, count, output);                                                                              \
+    else if (shorterChain == 2 && longerChain == 2)                                                                    \
+        run<2, 2> (input, count, output);                                                                              \
+    else if (shorterChain == 3 && longerChain == 3)                                                                    \
+        run<3, 3> (input, count, output);                                                                              \
+    else if (shorterChain == 3 && longerChain == 4)                                                                    \
+        run<3, 4> (input, count, output);                                                                              \
+    else                                                                                                               \
+        run<0, 0> (input, count, output);
+
+void OversampledPreamps::HalfBand::upWithFma (const Float4* input, int count, Float4* output) noexcept
+{
+    QUENDREL_ALLPASS_LENGTHS (upWith)
+}
+
+void OversampledPreamps::HalfBand::downOnEightLanes (const Float4* input, int count, Float4* output) noexcept
+{
+    QUENDREL_ALLPASS_LENGTHS (downWith)
+}
+
+#undef QUENDREL_ALLPASS_LENGTHS
 #endif
 
 void OversampledPreamps::Elliptic::design (double sampleRate)
@@ -633,23 +714,61 @@ void OversampledPreamps::Elliptic::down (const Float4* input, int count, Float4*
 }
 
 #if QUENDREL_AVX2_CHAIN
-__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::Elliptic::downWithFma (const Float4* input, int count,
-                                                                                      Float4* output) noexcept
+// As with the allpass chains, a constant section count keeps the states in registers; 0 takes
+// the general loop.
+template <int sections>
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::Elliptic::downWith (const Float4* input, int count,
+                                                                                   Float4* output) noexcept
 {
+    constexpr auto slots = static_cast<size_t> (sections == 0 ? maximumSections : sections);
+    const auto used = sections == 0 ? sectionCount : sections;
+    __m128 first[slots], second[slots];
+
+    for (int s = 0; s < used; ++s)
+    {
+        first[s] = state1[s].v;
+        second[s] = state2[s].v;
+    }
+
     for (int i = 0; i < 2 * count; ++i)
     {
         auto x = input[i].v;
 
-        for (int s = 0; s < sectionCount; ++s)
+        for (int s = 0; s < used; ++s)
         {
-            const auto y = _mm_fmadd_ps (b0[s].v, x, state1[s].v);
-            state1[s].v = _mm_fnmadd_ps (a1[s].v, y, _mm_fmadd_ps (b1[s].v, x, state2[s].v));
-            state2[s].v = _mm_fnmadd_ps (a2[s].v, y, _mm_mul_ps (b2[s].v, x));
+            const auto y = _mm_fmadd_ps (b0[s].v, x, first[s]);
+            first[s] = _mm_fnmadd_ps (a1[s].v, y, _mm_fmadd_ps (b1[s].v, x, second[s]));
+            second[s] = _mm_fnmadd_ps (a2[s].v, y, _mm_mul_ps (b2[s].v, x));
             x = y;
         }
 
         if ((i & 1) == 0)
             output[i / 2].v = x;
+    }
+
+    for (int s = 0; s < used; ++s)
+    {
+        state1[s].v = first[s];
+        state2[s].v = second[s];
+    }
+}
+
+void OversampledPreamps::Elliptic::downWithFma (const Float4* input, int count, Float4* output) noexcept
+{
+    switch (sectionCount)
+    {
+    case 2:
+        return downWith<2> (input, count, output);
+    case 3:
+        return downWith<3> (input, count, output);
+    case 4:
+        return downWith<4> (input, count, output);
+    case 5:
+        return downWith<5> (input, count, output);
+    case 6:
+        return downWith<6> (input, count, output);
+    default:
+        return downWith<0> (input, count, output);
     }
 }
 #endif

@@ -122,6 +122,8 @@ private:
         // only where the processor has AVX2 and FMA.
         void upWithFma (const Float4* input, int count, Float4* output) noexcept;
         void downOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
+        template <int shorter, int longest> void upWith (const Float4* input, int count, Float4* output) noexcept;
+        template <int shorter, int longest> void downWith (const Float4* input, int count, Float4* output) noexcept;
     };
 
     struct Elliptic
@@ -138,6 +140,7 @@ private:
         // 2 * count samples at twice the host rate in, every second one out
         void down (const Float4* input, int count, Float4* output) noexcept;
         void downWithFma (const Float4* input, int count, Float4* output) noexcept;
+        template <int sections> void downWith (const Float4* input, int count, Float4* output) noexcept;
     };
 
     // The last host-rate input frames ({left, right, left, right}), for the dry signal and the
