@@ -13,17 +13,26 @@
 //
 // The rate is 4 times the host's wherever that reaches 192 kHz, 8 times below 48 kHz. Both
 // curves are taken through their antiderivatives (the mean of the curve between neighbouring
-// samples): at full drive, 4x alone would fold the tube curve's harmonics (its knees are
-// continuous in slope but not in curvature) back at about -37 dBc, and the smooth solid-state
-// curve's at about -62; with the antiderivatives they stay under -58 and -88 dBc. That mean is
-// a half-sample average at the top rate, the same for both paths, so they keep one response,
-// and a three-tap lift before the curves undoes its droop in the audio band.
+// samples, in closed form: logarithms for the tube curve's rational knees, a softplus for the
+// solid-state logistic curve): at full drive, 4x alone would fold the tube curve's harmonics
+// (its knees are continuous in slope but not in curvature) back at about -37 dBc and the smooth
+// solid-state curve's at about -62; with the antiderivatives they stay under -58 and -88 dBc.
+// At 44.1 kHz 4x would leave the tube curve only half a dB under its limit, hence 8x there.
+// That mean is a half-sample average at the top rate, the same for both paths, so they keep one
+// response, and a three-tap lift before the curves undoes its droop in the audio band.
 //
 // Every 2x step but the last one down is a polyphase half-band IIR (two chains of first-order
 // allpasses, JUCE's design), cheap and with little delay. A half-band filter is only half-way
 // down at the host's Nyquist frequency, so harmonics just above it would fold back nearly whole;
 // the last step down is therefore an elliptic low-pass at twice the host rate whose stop band
-// starts at the host's Nyquist frequency and whose pass band reaches 20 kHz.
+// (80 dB) starts at the host's Nyquist frequency and whose pass band reaches 20 kHz.
+//
+// Where the processor has AVX2 and FMA the pass runs on eight lanes with fused multiply-adds:
+// four consecutive top-rate samples of both channels share one vector, so one logarithm (and one
+// exponential) serves a host sample's curve evaluations; each step down runs its two allpass
+// chains side by side; and with the chains' lengths as constants the filter states stay in
+// registers. Elsewhere the same pass runs on four lanes. The two agree but for rounding and
+// either may take over from the other between passes.
 class OversampledPreamps
 {
 public:
