@@ -39,10 +39,10 @@ std::complex<double> allpassChain (const double* alphas, int count, std::complex
     return product;
 }
 
-// The exponential of the solid-state curve at the top rate, where it is evaluated eight times
-// per sample: single precision throughout (x = n ln 2 + r, e^r from a degree-5 polynomial, 2^n
-// put into the exponent), within 2 units in the last place, at a third of the cost of the
-// table-driven exp4 that the standard chain needs for its bit-exact output.
+// The exponential of the solid-state curve's antiderivative at the top rate, where it is
+// evaluated four or eight times per host sample: single precision throughout (x = n ln 2 + r, e^r from a degree-5
+// polynomial, 2^n put into the exponent), within 2 units in the last place, at a third of the cost of the table-driven
+// exp4 that the standard chain needs for its bit-exact output.
 QUENDREL_ALWAYS_INLINE Float4 fastExp (Float4 x) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
