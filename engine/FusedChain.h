@@ -23,7 +23,8 @@
 //   lanes of FloatVector.h where there is no SSE2) with exp4, and namespace avx2 (code compiled
 //   for AVX2, chosen at start where the processor has it) with exp8. processBlock picks the
 //   variant, the route and the quality; the oversampled chain runs the baseline variant only.
-// - OversampledPreamps.h/.cpp: both curves at 8 times the host rate (4 from 88.2 kHz) for High quality.
+// - OversampledPreamps.h/.cpp: both curves at 4 times the host rate (8 below 48 kHz) for High
+//   quality, on eight lanes where the processor has AVX2 and FMA.
 // - FloatVector.h: Float4 and both vector exponentials, one algorithm.
 //
 // tests/engine/ChainEquivalenceTests.cpp holds both variants bit for bit to the stage-by-stage

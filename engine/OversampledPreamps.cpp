@@ -18,8 +18,8 @@ double passbandEdgeFor (double sampleRate) noexcept
 // Images and folded harmonics are pushed this far down by each half-band step and by the
 // elliptic filter's stop band.
 constexpr double halfBandStopbandDb = -90.0;
-constexpr double ellipticStopbandDb = -90.0;
-constexpr double ellipticPassbandDb = -0.01;
+constexpr double ellipticStopbandDb = -80.0;
+constexpr double ellipticPassbandDb = -0.05;
 
 std::complex<double> allpassChain (const double* alphas, int count, std::complex<double> zSquaredInverse)
 {
@@ -31,10 +31,10 @@ std::complex<double> allpassChain (const double* alphas, int count, std::complex
     return product;
 }
 
-// The exponential of the solid-state curve at the top rate, where it is evaluated eight times
-// per sample: single precision throughout (x = n ln 2 + r, e^r from a degree-5 polynomial, 2^n
-// put into the exponent), within 2 units in the last place, at a third of the cost of the
-// table-driven exp4 that the standard chain needs for its bit-exact output.
+// The exponential of the solid-state curve's antiderivative at the top rate, where it is
+// evaluated four or eight times per host sample: single precision throughout (x = n ln 2 + r, e^r from a degree-5
+// polynomial, 2^n put into the exponent), within 2 units in the last place, at a third of the cost of the table-driven
+// exp4 that the standard chain needs for its bit-exact output.
 QUENDREL_ALWAYS_INLINE Float4 fastExp (Float4 x) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
@@ -57,13 +57,6 @@ QUENDREL_ALWAYS_INLINE Float4 fastExp (Float4 x) noexcept
 #else
     return exp4 (x);
 #endif
-}
-
-QUENDREL_ALWAYS_INLINE Float4 solidCurveAtTopRate (Float4 negatedK, Float4 s) noexcept
-{
-    const auto e = fastExp (negatedK * s);
-    const auto q = Float4::broadcast (1.0f) / (e + Float4::broadcast (1.0f));
-    return (q + q) - Float4::broadcast (1.0f);
 }
 
 // The natural logarithm of four positive floats: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
@@ -179,6 +172,196 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Floa
            Float4::select (atMidpoint, denominator, step);
 }
 
+// The solid-state curve with the same anti-aliasing, in u = k s, where it is tanh (u / 2):
+// its antiderivative 2 ln ((1 + e^u) / 2) - u, zero at zero as a cleared state assumes, written
+// as |u| + 2 ln ((1 + e^-|u|) / 2) so that e^-|u| never overflows and the logarithm's argument
+// stays in (1/2, 1]. Where neighbours are close, the mean of the curve at both, which the
+// antiderivative's own exponential gives: with d = 1 - e^-|u| carrying u's sign, the curve is
+// d / (2 - |d|). Both cases share one division.
+QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Float4& previousIntegral,
+                                                Float4& previousDistance) noexcept
+{
+    u = Float4::min (Float4::max (u, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
+    const auto magnitude = Float4::abs (u);
+    const auto one = Float4::broadcast (1.0f), half = Float4::broadcast (0.5f), two = Float4::broadcast (2.0f);
+    const auto e = fastExp (Float4::broadcast (0.0f) - magnitude);
+    const auto integral = magnitude + two * fastLog (half + half * e);
+    const auto distance = Float4::bitOr (one - e, Float4::bitAnd (u, Float4::broadcast (-0.0f)));
+
+    const auto before = previousSamples (u, previousU);
+    const auto integralBefore = previousSamples (integral, previousIntegral);
+    const auto distanceBefore = previousSamples (distance, previousDistance);
+    const auto step = u - before;
+    const auto close =
+        Float4::lessThan (Float4::abs (step), Float4::broadcast (1.0e-2f) * Float4::max (magnitude, one));
+
+    const auto denominator = two - Float4::abs (distance);
+    const auto denominatorBefore = two - Float4::abs (distanceBefore);
+    const auto sum = distance * denominatorBefore + distanceBefore * denominator;
+    return Float4::select (close, sum, integral - integralBefore) /
+           Float4::select (close, two * (denominator * denominatorBefore), step);
+}
+
+#if QUENDREL_AVX2_CHAIN
+// The same curves on eight lanes with fused multiply-adds, for processors that have them: four
+// consecutive samples of the left channel in the low half, of the right in the high half, so
+// that one logarithm (and for the solid-state curve one exponential) serves a host sample's
+// four top-rate samples of both channels. Only code compiled for AVX2 and FMA may call these.
+#define QUENDREL_AVX2_INLINE __attribute__ ((always_inline, target ("avx2,fma"))) inline
+
+namespace eightLanes
+{
+QUENDREL_AVX2_INLINE __m256 broadcast (float x) noexcept
+{
+    return _mm256_set1_ps (x);
+}
+
+QUENDREL_AVX2_INLINE __m256 select (__m256 mask, __m256 ifTrue, __m256 ifFalse) noexcept
+{
+    return _mm256_blendv_ps (ifFalse, ifTrue, mask);
+}
+
+QUENDREL_AVX2_INLINE __m256 abs (__m256 x) noexcept
+{
+    return _mm256_andnot_ps (broadcast (-0.0f), x);
+}
+
+QUENDREL_AVX2_INLINE __m256 exp (__m256 x) noexcept
+{
+    auto v = _mm256_min_ps (_mm256_max_ps (x, broadcast (-87.0f)), broadcast (88.0f));
+    const auto n = _mm256_round_ps (_mm256_mul_ps (v, broadcast (1.44269504088896341f)),
+                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    v = _mm256_fnmadd_ps (n, broadcast (0.693359375f), v);
+    v = _mm256_fnmadd_ps (n, broadcast (-2.12194440e-4f), v);
+
+    auto y = broadcast (1.9875691500e-4f);
+    for (const auto c : { 1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f })
+        y = _mm256_fmadd_ps (y, v, broadcast (c));
+
+    y = _mm256_add_ps (_mm256_fmadd_ps (y, _mm256_mul_ps (v, v), v), broadcast (1.0f));
+    const auto scale = _mm256_castsi256_ps (
+        _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23));
+    return _mm256_mul_ps (y, scale);
+}
+
+QUENDREL_AVX2_INLINE __m256 log (__m256 x) noexcept
+{
+    const auto bits = _mm256_castps_si256 (_mm256_max_ps (x, broadcast (1.0e-30f)));
+    auto e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (126)));
+    auto m =
+        _mm256_or_ps (_mm256_castsi256_ps (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff))), broadcast (0.5f));
+    const auto small = _mm256_cmp_ps (m, broadcast (0.707106781186547524f), _CMP_LT_OQ);
+    e = _mm256_sub_ps (e, _mm256_and_ps (small, broadcast (1.0f)));
+    m = _mm256_sub_ps (_mm256_add_ps (m, _mm256_and_ps (small, m)), broadcast (1.0f));
+
+    const auto z = _mm256_mul_ps (m, m);
+    auto y = broadcast (7.0376836292e-2f);
+    for (const auto c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f,
+                          2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
+        y = _mm256_fmadd_ps (y, m, broadcast (c));
+
+    y = _mm256_mul_ps (_mm256_mul_ps (y, m), z);
+    y = _mm256_fmadd_ps (e, broadcast (-2.12194440e-4f), y);
+    y = _mm256_fnmadd_ps (z, broadcast (0.5f), y);
+    return _mm256_fmadd_ps (e, broadcast (0.693359375f), _mm256_add_ps (m, y));
+}
+
+// Each half's previous samples, where `carried` holds the sample before each half's first in
+// that half's first lane; afterwards it holds each half's last there.
+QUENDREL_AVX2_INLINE __m256 previousSamples (__m256 v, __m256& carried) noexcept
+{
+    const auto shifted = _mm256_blend_ps (_mm256_permute_ps (v, _MM_SHUFFLE (2, 1, 0, 3)), carried, 0x11);
+    carried = _mm256_permute_ps (v, _MM_SHUFFLE (3, 3, 3, 3));
+    return shifted;
+}
+
+QUENDREL_AVX2_INLINE __m256 tubeAntiderivative (__m256 x) noexcept
+{
+    using namespace tubeIntegral;
+    const auto above = _mm256_cmp_ps (x, broadcast (Preamps::upperKnee), _CMP_GT_OQ);
+    const auto below = _mm256_cmp_ps (x, broadcast (-Preamps::lowerKnee), _CMP_LT_OQ);
+    auto argument = select (below, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), x), broadcast (1.0f));
+    argument = select (above, _mm256_add_ps (x, broadcast (Preamps::upperDenominatorOffset)), argument);
+    const auto logarithm = log (argument);
+
+    const auto inside = _mm256_mul_ps (_mm256_mul_ps (broadcast (0.5f), x), x);
+    const auto upper =
+        _mm256_add_ps (_mm256_fnmadd_ps (broadcast (upperScale), logarithm, x), broadcast (upperConstant));
+    const auto lower =
+        _mm256_fnmadd_ps (broadcast (lowerScale), logarithm, _mm256_sub_ps (broadcast (lowerConstant), x));
+    return select (above, upper, select (below, lower, inside));
+}
+
+QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256& previousIntegral) noexcept
+{
+    x = _mm256_min_ps (_mm256_max_ps (x, broadcast (-1.0e4f)), broadcast (1.0e4f));
+    const auto integral = tubeAntiderivative (x);
+    const auto before = previousSamples (x, previousX);
+    const auto integralBefore = previousSamples (integral, previousIntegral);
+
+    const auto step = _mm256_sub_ps (x, before);
+    const auto midpoint = _mm256_mul_ps (broadcast (0.5f), _mm256_add_ps (x, before));
+    const auto tolerance = _mm256_mul_ps (broadcast (1.0e-2f), _mm256_max_ps (abs (x), broadcast (1.0f)));
+    const auto upper = broadcast (Preamps::upperKnee), lower = broadcast (-Preamps::lowerKnee);
+    const auto outsideKnees = _mm256_or_ps (
+        _mm256_or_ps (_mm256_cmp_ps (x, upper, _CMP_GT_OQ), _mm256_cmp_ps (x, lower, _CMP_LT_OQ)),
+        _mm256_or_ps (_mm256_cmp_ps (before, upper, _CMP_GT_OQ), _mm256_cmp_ps (before, lower, _CMP_LT_OQ)));
+    const auto close = _mm256_cmp_ps (abs (step), tolerance, _CMP_LT_OQ);
+    const auto atMidpoint =
+        _mm256_or_ps (close, _mm256_xor_ps (outsideKnees, _mm256_castsi256_ps (_mm256_set1_epi32 (-1))));
+
+    const auto midAbove = _mm256_cmp_ps (midpoint, upper, _CMP_GT_OQ);
+    const auto midBelow = _mm256_cmp_ps (midpoint, lower, _CMP_LT_OQ);
+    auto numerator = select (midBelow, _mm256_add_ps (midpoint, broadcast (Preamps::lowerKneeSquared)), midpoint);
+    numerator = select (midAbove, _mm256_sub_ps (midpoint, broadcast (Preamps::upperKneeSquared)), numerator);
+    auto denominator =
+        select (midBelow, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), midpoint), broadcast (1.0f));
+    denominator = select (midAbove, _mm256_add_ps (midpoint, broadcast (Preamps::upperDenominatorOffset)), denominator);
+
+    return _mm256_div_ps (select (atMidpoint, numerator, _mm256_sub_ps (integral, integralBefore)),
+                          select (atMidpoint, denominator, step));
+}
+
+QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m256& previousIntegral,
+                                              __m256& previousDistance) noexcept
+{
+    u = _mm256_min_ps (_mm256_max_ps (u, broadcast (-1.0e4f)), broadcast (1.0e4f));
+    const auto magnitude = abs (u);
+    const auto one = broadcast (1.0f), half = broadcast (0.5f), two = broadcast (2.0f);
+    const auto e = exp (_mm256_sub_ps (_mm256_setzero_ps(), magnitude));
+    const auto integral = _mm256_fmadd_ps (two, log (_mm256_fmadd_ps (half, e, half)), magnitude);
+    // 1 - e^-|u| with u's sign: the curve is d / (2 - |d|).
+    const auto distance = _mm256_or_ps (_mm256_sub_ps (one, e), _mm256_and_ps (u, broadcast (-0.0f)));
+
+    const auto before = previousSamples (u, previousU);
+    const auto integralBefore = previousSamples (integral, previousIntegral);
+    const auto distanceBefore = previousSamples (distance, previousDistance);
+    const auto step = _mm256_sub_ps (u, before);
+    const auto close =
+        _mm256_cmp_ps (abs (step), _mm256_mul_ps (broadcast (1.0e-2f), _mm256_max_ps (magnitude, one)), _CMP_LT_OQ);
+
+    // The mean of the curve at both ends over one denominator, so that one division serves both
+    // cases.
+    const auto denominator = _mm256_sub_ps (two, abs (distance));
+    const auto denominatorBefore = _mm256_sub_ps (two, abs (distanceBefore));
+    const auto sum = _mm256_fmadd_ps (distance, denominatorBefore, _mm256_mul_ps (distanceBefore, denominator));
+    return _mm256_div_ps (select (close, sum, _mm256_sub_ps (integral, integralBefore)),
+                          select (close, _mm256_mul_ps (two, _mm256_mul_ps (denominator, denominatorBefore)), step));
+}
+
+QUENDREL_AVX2_INLINE __m256 pairOf (Float4 left, Float4 right) noexcept
+{
+    return _mm256_set_m128 (right.v, left.v);
+}
+
+QUENDREL_AVX2_INLINE void splitPair (__m256 pair, Float4 (&halves)[2]) noexcept
+{
+    halves[0] = { _mm256_castps256_ps128 (pair) };
+    halves[1] = { _mm256_extractf128_ps (pair, 1) };
+}
+} // namespace eightLanes
+#endif
+
 QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
 {
     const auto output = alpha * input + state;
@@ -189,7 +372,9 @@ QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& state
 
 int OversampledPreamps::stagesFor (double sampleRate) noexcept
 {
-    return sampleRate >= 88200.0 ? 2 : 3;
+    // 4x wherever that reaches 192 kHz; 8x below 48 kHz, where 4x would leave the tube curve's
+    // folded harmonics at full drive barely under their limit.
+    return sampleRate * 4.0 >= 191999.0 ? 2 : 3;
 }
 
 void OversampledPreamps::HalfBand::design (double transitionWidth, double stopbandDb)
@@ -215,9 +400,13 @@ void OversampledPreamps::HalfBand::design (double transitionWidth, double stopba
         const auto d = i < directCount ? static_cast<float> (direct[i]) : 0.0f;
         const auto e = i < delayedCount ? static_cast<float> (delayed[i]) : 0.0f;
         upAlpha[i] = Float4::lanes (d, d, e, e);
-        upKeep[i] = Float4::notEqual (Float4::lanes (i < directCount ? 1.0f : 0.0f, i < directCount ? 1.0f : 0.0f,
-                                                     i < delayedCount ? 1.0f : 0.0f, i < delayedCount ? 1.0f : 0.0f),
-                                      none);
+        const auto directRuns = Float4::broadcast (i < directCount ? 1.0f : 0.0f);
+        const auto delayedRuns = Float4::broadcast (i < delayedCount ? 1.0f : 0.0f);
+        upKeep[i] = Float4::notEqual (Float4::lowHalves (directRuns, delayedRuns), none);
+        downAlpha[i][0] = Float4::broadcast (d);
+        downAlpha[i][1] = Float4::broadcast (e);
+        downKeep[i][0] = Float4::notEqual (directRuns, none);
+        downKeep[i][1] = Float4::notEqual (delayedRuns, none);
     }
 
     clear();
@@ -228,7 +417,7 @@ void OversampledPreamps::HalfBand::clear() noexcept
     const auto zero = Float4::broadcast (0.0f);
 
     for (int i = 0; i < maximumAllpasses; ++i)
-        upState[i] = downDirectState[i] = downDelayedState[i] = zero;
+        upState[i] = downState[i][0] = downState[i][1] = zero;
 
     downDelayedOutput = zero;
 }
@@ -272,15 +461,168 @@ void OversampledPreamps::HalfBand::down (const Float4* input, int count, Float4*
         auto odd = input[2 * i + 1];
 
         for (int n = 0; n < directCount; ++n)
-            even = allpass (Float4::broadcast (static_cast<float> (direct[n])), even, downDirectState[n]);
+            even = allpass (downAlpha[n][0], even, downState[n][0]);
 
         for (int n = 0; n < delayedCount; ++n)
-            odd = allpass (Float4::broadcast (static_cast<float> (delayed[n])), odd, downDelayedState[n]);
+            odd = allpass (downAlpha[n][1], odd, downState[n][1]);
 
         output[i] = (downDelayedOutput + even) * half;
         downDelayedOutput = odd;
     }
 }
+
+#if QUENDREL_AVX2_CHAIN
+namespace
+{
+// The allpass chains with fused multiply-adds. With the chains' lengths constant, the states
+// stay in registers for the whole run instead of passing through memory at every sample,
+// which would lengthen each allpass's recursion; `shorter` allpasses run in every lane, the
+// rest up to `longest` only in the lanes of the longer chain. Any other length takes the
+// general loop (0, 0).
+QUENDREL_AVX2_INLINE __m128 multiplyAdd (__m128 a, __m128 b, __m128 c) noexcept
+{
+    return _mm_fmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m256 multiplyAdd (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m128 negatedMultiplyAdd (__m128 a, __m128 b, __m128 c) noexcept
+{
+    return _mm_fnmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m256 negatedMultiplyAdd (__m256 a, __m256 b, __m256 c) noexcept
+{
+    return _mm256_fnmadd_ps (a, b, c);
+}
+QUENDREL_AVX2_INLINE __m128 blend (__m128 ifFalse, __m128 ifTrue, __m128 mask) noexcept
+{
+    return _mm_blendv_ps (ifFalse, ifTrue, mask);
+}
+QUENDREL_AVX2_INLINE __m256 blend (__m256 ifFalse, __m256 ifTrue, __m256 mask) noexcept
+{
+    return _mm256_blendv_ps (ifFalse, ifTrue, mask);
+}
+
+template <int shorter, int longest, typename Vector>
+QUENDREL_AVX2_INLINE void runAllpasses (Vector& x, Vector* state, const Vector* alpha, const Vector* keep,
+                                        int runtimeShorter, int runtimeLongest) noexcept
+{
+    constexpr bool general = longest == 0;
+    const auto first = general ? runtimeShorter : shorter;
+    const auto last = general ? runtimeLongest : longest;
+
+    for (int n = 0; n < first; ++n)
+    {
+        const auto y = multiplyAdd (alpha[n], x, state[n]);
+        state[n] = negatedMultiplyAdd (alpha[n], y, x);
+        x = y;
+    }
+
+    for (int n = first; n < last; ++n)
+    {
+        const auto y = multiplyAdd (alpha[n], x, state[n]);
+        state[n] = blend (state[n], negatedMultiplyAdd (alpha[n], y, x), keep[n]);
+        x = blend (x, y, keep[n]);
+    }
+}
+} // namespace
+
+template <int shorter, int longest>
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::upWith (const Float4* input, int count,
+                                                                                 Float4* output) noexcept
+{
+    constexpr auto slots = static_cast<size_t> (longest == 0 ? maximumAllpasses : longest);
+    const auto runtimeLongest = juce::jmax (directCount, delayedCount);
+    const auto runtimeShorter = juce::jmin (directCount, delayedCount);
+    const auto used = longest == 0 ? runtimeLongest : longest;
+    __m128 state[slots], alpha[slots], keep[slots];
+
+    for (int n = 0; n < used; ++n)
+    {
+        state[n] = upState[n].v;
+        alpha[n] = upAlpha[n].v;
+        keep[n] = upKeep[n].v;
+    }
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto x = input[i].v;
+        runAllpasses<shorter, longest> (x, state, alpha, keep, runtimeShorter, runtimeLongest);
+        output[2 * i].v = _mm_movelh_ps (x, x);
+        output[2 * i + 1].v = _mm_movehl_ps (x, x);
+    }
+
+    for (int n = 0; n < used; ++n)
+        upState[n].v = state[n];
+}
+
+template <int shorter, int longest>
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::downWith (const Float4* input, int count,
+                                                                                   Float4* output) noexcept
+{
+    constexpr auto slots = static_cast<size_t> (longest == 0 ? maximumAllpasses : longest);
+    const auto runtimeLongest = juce::jmax (directCount, delayedCount);
+    const auto runtimeShorter = juce::jmin (directCount, delayedCount);
+    const auto used = longest == 0 ? runtimeLongest : longest;
+    __m256 state[slots], alpha[slots], keep[slots];
+
+    for (int n = 0; n < used; ++n)
+    {
+        state[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downState[n]));
+        alpha[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downAlpha[n]));
+        keep[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downKeep[n]));
+    }
+
+    const auto half = _mm_set1_ps (0.5f);
+    auto delayedOutput = downDelayedOutput.v;
+    const auto* samples = reinterpret_cast<const float*> (input);
+
+    for (int i = 0; i < count; ++i, samples += 8)
+    {
+        // The even sample in the low half, through the direct chain; the odd one in the high
+        // half, through the delayed chain.
+        auto x = _mm256_loadu_ps (samples);
+        runAllpasses<shorter, longest> (x, state, alpha, keep, runtimeShorter, runtimeLongest);
+        output[i].v = _mm_mul_ps (_mm_add_ps (delayedOutput, _mm256_castps256_ps128 (x)), half);
+        delayedOutput = _mm256_extractf128_ps (x, 1);
+    }
+
+    downDelayedOutput.v = delayedOutput;
+
+    for (int n = 0; n < used; ++n)
+        _mm256_storeu_ps (reinterpret_cast<float*> (downState[n]), state[n]);
+}
+
+// The lengths JUCE's designs give at the rates in common use.
+#define QUENDREL_ALLPASS_LENGTHS(run)                                                                                  \
+    const auto shorterChain = juce::jmin (directCount, delayedCount);                                                  \
+    const auto longerChain = juce::jmax (directCount, delayedCount);                                                   \
+    if (shorterChain == 1 && longerChain == 1)                                                                         \
+        run<1, 1> (input, count, output);                                                                              \
+    else if (shorterChain == 1 && longerChain == 2)                                                                    \
+        run<1, 2> (input, count, output);                                                                              \
+    else if (shorterChain == 2 && longerChain == 2)                                                                    \
+        run<2, 2> (input, count, output);                                                                              \
+    else if (shorterChain == 3 && longerChain == 3)                                                                    \
+        run<3, 3> (input, count, output);                                                                              \
+    else if (shorterChain == 3 && longerChain == 4)                                                                    \
+        run<3, 4> (input, count, output);                                                                              \
+    else                                                                                                               \
+        run<0, 0> (input, count, output);
+
+void OversampledPreamps::HalfBand::upWithFma (const Float4* input, int count, Float4* output) noexcept
+{
+    QUENDREL_ALLPASS_LENGTHS (upWith)
+}
+
+void OversampledPreamps::HalfBand::downOnEightLanes (const Float4* input, int count, Float4* output) noexcept
+{
+    QUENDREL_ALLPASS_LENGTHS (downWith)
+}
+
+#undef QUENDREL_ALLPASS_LENGTHS
+#endif
 
 void OversampledPreamps::Elliptic::design (double sampleRate)
 {
@@ -363,6 +705,66 @@ void OversampledPreamps::Elliptic::down (const Float4* input, int count, Float4*
     }
 }
 
+#if QUENDREL_AVX2_CHAIN
+// As with the allpass chains, a constant section count keeps the states in registers; 0 takes
+// the general loop.
+template <int sections>
+__attribute__ ((target ("avx2,fma"))) void OversampledPreamps::Elliptic::downWith (const Float4* input, int count,
+                                                                                   Float4* output) noexcept
+{
+    constexpr auto slots = static_cast<size_t> (sections == 0 ? maximumSections : sections);
+    const auto used = sections == 0 ? sectionCount : sections;
+    __m128 first[slots], second[slots];
+
+    for (int s = 0; s < used; ++s)
+    {
+        first[s] = state1[s].v;
+        second[s] = state2[s].v;
+    }
+
+    for (int i = 0; i < 2 * count; ++i)
+    {
+        auto x = input[i].v;
+
+        for (int s = 0; s < used; ++s)
+        {
+            const auto y = _mm_fmadd_ps (b0[s].v, x, first[s]);
+            first[s] = _mm_fnmadd_ps (a1[s].v, y, _mm_fmadd_ps (b1[s].v, x, second[s]));
+            second[s] = _mm_fnmadd_ps (a2[s].v, y, _mm_mul_ps (b2[s].v, x));
+            x = y;
+        }
+
+        if ((i & 1) == 0)
+            output[i / 2].v = x;
+    }
+
+    for (int s = 0; s < used; ++s)
+    {
+        state1[s].v = first[s];
+        state2[s].v = second[s];
+    }
+}
+
+void OversampledPreamps::Elliptic::downWithFma (const Float4* input, int count, Float4* output) noexcept
+{
+    switch (sectionCount)
+    {
+    case 2:
+        return downWith<2> (input, count, output);
+    case 3:
+        return downWith<3> (input, count, output);
+    case 4:
+        return downWith<4> (input, count, output);
+    case 5:
+        return downWith<5> (input, count, output);
+    case 6:
+        return downWith<6> (input, count, output);
+    default:
+        return downWith<0> (input, count, output);
+    }
+}
+#endif
+
 void OversampledPreamps::prepare (double sampleRate)
 {
     hostRate = sampleRate > 0.0 ? sampleRate : 44100.0;
@@ -436,6 +838,16 @@ void OversampledPreamps::delayDry (float* left, float* right, int count) noexcep
     }
 }
 
+void OversampledPreamps::allowEightLanes (bool allowed) noexcept
+{
+#if QUENDREL_AVX2_CHAIN
+    __builtin_cpu_init();
+    eightLaneCurves = allowed && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
+
 void OversampledPreamps::beginFadeOut() noexcept
 {
     // Back towards the standard chain, whose output is not delayed.
@@ -476,6 +888,83 @@ std::complex<double> OversampledPreamps::linearResponse (double frequency) const
     return response;
 }
 
+void OversampledPreamps::runCurves (CurveState& state, Float4* samples, int count, int factor, const Float4* tubeInputs,
+                                    const Float4* trims, const Float4* negatedKs) noexcept
+{
+    // Four samples of a channel at a time.
+    for (int i = 0; i < count; ++i, samples += factor)
+    {
+        const auto solidK = Float4::broadcast (0.0f) - negatedKs[i];
+
+        for (int j = 0; j < factor; j += 4)
+        {
+            auto a = samples[j], b = samples[j + 1], c = samples[j + 2], d = samples[j + 3];
+            Float4::transpose (a, b, c, d);
+            auto tubeLeft = antialiasedTube ((tubeInputs[i] * a) * trims[i], state.tubeX[0], state.tubeIntegral[0]);
+            auto tubeRight = antialiasedTube ((tubeInputs[i] * b) * trims[i], state.tubeX[1], state.tubeIntegral[1]);
+            auto solidLeft =
+                antialiasedSolid (solidK * a, state.solidU[0], state.solidIntegral[0], state.solidDistance[0]);
+            auto solidRight =
+                antialiasedSolid (solidK * b, state.solidU[1], state.solidIntegral[1], state.solidDistance[1]);
+            Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
+            samples[j] = tubeLeft;
+            samples[j + 1] = tubeRight;
+            samples[j + 2] = solidLeft;
+            samples[j + 3] = solidRight;
+        }
+    }
+}
+
+#if QUENDREL_AVX2_CHAIN
+__attribute__ ((target ("avx2,fma"))) void
+OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, int count, int factor,
+                                           const Float4* tubeInputs, const Float4* trims,
+                                           const Float4* negatedKs) noexcept
+{
+    using namespace eightLanes;
+
+    // The carried samples sit in the first lane of each channel's vector, where both forms
+    // keep them, so either may follow the other.
+    auto tubeX = pairOf (state.tubeX[0], state.tubeX[1]);
+    auto tubeIntegral = pairOf (state.tubeIntegral[0], state.tubeIntegral[1]);
+    auto solidU = pairOf (state.solidU[0], state.solidU[1]);
+    auto solidIntegral = pairOf (state.solidIntegral[0], state.solidIntegral[1]);
+    auto solidDistance = pairOf (state.solidDistance[0], state.solidDistance[1]);
+
+    // {left, right, left, right} of four samples become four lefts and four rights, and the
+    // four results of each sample go back as one frame.
+    const auto channels = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+    auto* frames = reinterpret_cast<float*> (samples);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto tubeInput = pairOf (tubeInputs[i], tubeInputs[i]);
+        const auto trim = pairOf (trims[i], trims[i]);
+        const auto solidK = _mm256_sub_ps (_mm256_setzero_ps(), pairOf (negatedKs[i], negatedKs[i]));
+
+        for (int j = 0; j < factor; j += 4, frames += 16)
+        {
+            const auto x = _mm256_permutevar8x32_ps (
+                _mm256_unpacklo_ps (_mm256_loadu_ps (frames), _mm256_loadu_ps (frames + 8)), channels);
+            const auto tube = antialiasedTube (_mm256_mul_ps (_mm256_mul_ps (tubeInput, x), trim), tubeX, tubeIntegral);
+            const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidDistance);
+            const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
+            const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
+            const auto evenFrames = _mm256_unpacklo_pd (tubePairs, solidPairs); // frames 0 and 2
+            const auto oddFrames = _mm256_unpackhi_pd (tubePairs, solidPairs);  // frames 1 and 3
+            _mm256_storeu_ps (frames, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x20)));
+            _mm256_storeu_ps (frames + 8, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x31)));
+        }
+    }
+
+    splitPair (tubeX, state.tubeX);
+    splitPair (tubeIntegral, state.tubeIntegral);
+    splitPair (solidU, state.solidU);
+    splitPair (solidIntegral, state.solidIntegral);
+    splitPair (solidDistance, state.solidDistance);
+}
+#endif
+
 void OversampledPreamps::process (const float* left, const float* right, int count, Preamps& preamps,
                                   Float4* frames) noexcept
 {
@@ -501,7 +990,12 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
     for (int stage = 0; stage < numStages; ++stage)
     {
-        upStages[static_cast<size_t> (stage)].up (current, length, other);
+#if QUENDREL_AVX2_CHAIN
+        if (eightLaneCurves)
+            upStages[static_cast<size_t> (stage)].upWithFma (current, length, other);
+        else
+#endif
+            upStages[static_cast<size_t> (stage)].up (current, length, other);
         std::swap (current, other);
         length *= 2;
     }
@@ -519,9 +1013,8 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
         curveState.emphasis[0] = u;
     }
 
-    // Both curves on every sample at the top rate, four samples of a channel at a time, with
-    // the drives of the host sample they came from.
-    const auto factor = getFactor();
+    // Both curves on every sample at the top rate, with the drives of the host sample they came
+    // from.
     Float4 tubeInputs[passLength], trims[passLength], negatedKs[passLength];
 
     for (int quad = 0; quad < count; quad += 4)
@@ -532,43 +1025,37 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
         for (int q = 0; q < quadCount; ++q)
         {
-            const auto tubeInput = tubeInputs[quad + q] = Float4::broadcast (drives.tubeInput.lane (q));
-            const auto trim = trims[quad + q] = Float4::broadcast (drives.trim.lane (q));
-            const auto negatedK = negatedKs[quad + q] = Float4::broadcast (drives.negatedSolidK.lane (q));
-            auto* samples = current + (quad + q) * factor;
-
-            for (int j = 0; j < factor; j += 4)
-            {
-                auto a = samples[j], b = samples[j + 1], c = samples[j + 2], d = samples[j + 3];
-                Float4::transpose (a, b, c, d);
-                auto tubeLeft =
-                    antialiasedTube ((tubeInput * a) * trim, curveState.tubeX[0], curveState.tubeIntegral[0]);
-                auto tubeRight =
-                    antialiasedTube ((tubeInput * b) * trim, curveState.tubeX[1], curveState.tubeIntegral[1]);
-                // The same mean of neighbours as the tube curve's antiderivative takes, so that
-                // both paths keep one response.
-                auto solidLeft = solidCurveAtTopRate (negatedK, a);
-                solidLeft = Float4::broadcast (0.5f) * (solidLeft + previousSamples (solidLeft, curveState.solid[0]));
-                auto solidRight = solidCurveAtTopRate (negatedK, b);
-                solidRight =
-                    Float4::broadcast (0.5f) * (solidRight + previousSamples (solidRight, curveState.solid[1]));
-                Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
-                samples[j] = tubeLeft;
-                samples[j + 1] = tubeRight;
-                samples[j + 2] = solidLeft;
-                samples[j + 3] = solidRight;
-            }
+            tubeInputs[quad + q] = Float4::broadcast (drives.tubeInput.lane (q));
+            trims[quad + q] = Float4::broadcast (drives.trim.lane (q));
+            negatedKs[quad + q] = Float4::broadcast (drives.negatedSolidK.lane (q));
         }
     }
+
+#if QUENDREL_AVX2_CHAIN
+    if (eightLaneCurves)
+        runCurvesOnEightLanes (curveState, current, count, getFactor(), tubeInputs, trims, negatedKs);
+    else
+#endif
+        runCurves (curveState, current, count, getFactor(), tubeInputs, trims, negatedKs);
 
     for (int stage = numStages - 1; stage > 0; --stage)
     {
         length /= 2;
-        downStages[static_cast<size_t> (stage)].down (current, length, other);
+#if QUENDREL_AVX2_CHAIN
+        if (eightLaneCurves)
+            downStages[static_cast<size_t> (stage)].downOnEightLanes (current, length, other);
+        else
+#endif
+            downStages[static_cast<size_t> (stage)].down (current, length, other);
         std::swap (current, other);
     }
 
-    lastStep.down (current, count, frames);
+#if QUENDREL_AVX2_CHAIN
+    if (eightLaneCurves)
+        lastStep.downWithFma (current, count, frames);
+    else
+#endif
+        lastStep.down (current, count, frames);
 
     if (fadePosition < fadeLength || !towardsOversampled)
     {

@@ -11,19 +11,28 @@
 // back down to the host rate. The curves are the ones of Preamps; only where they are evaluated
 // changes, so at a low level, where the curves are linear, the chain keeps its response.
 //
-// The rate is 8 times the host's (4 times from 88.2 kHz). At 8x the tube curve alone, whose
-// knees are continuous in slope but not in curvature, would still fold its harmonics back at
-// about -54 dBc at full drive; it is therefore taken through its antiderivative (the mean of the
-// curve between neighbouring samples), which brings them below -85 dBc, at far less cost than
-// a 16x rate. That mean is a half-sample average at the top rate: the solid-state curve's output
-// is averaged the same way so both paths keep one response, and a three-tap lift before the
-// curves undoes the average's droop in the audio band.
+// The rate is 4 times the host's wherever that reaches 192 kHz, 8 times below 48 kHz. Both
+// curves are taken through their antiderivatives (the mean of the curve between neighbouring
+// samples, in closed form: logarithms for the tube curve's rational knees, a softplus for the
+// solid-state logistic curve): at full drive, 4x alone would fold the tube curve's harmonics
+// (its knees are continuous in slope but not in curvature) back at about -37 dBc and the smooth
+// solid-state curve's at about -62; with the antiderivatives they stay under -58 and -88 dBc.
+// At 44.1 kHz 4x would leave the tube curve only half a dB under its limit, hence 8x there.
+// That mean is a half-sample average at the top rate, the same for both paths, so they keep one
+// response, and a three-tap lift before the curves undoes its droop in the audio band.
 //
 // Every 2x step but the last one down is a polyphase half-band IIR (two chains of first-order
 // allpasses, JUCE's design), cheap and with little delay. A half-band filter is only half-way
 // down at the host's Nyquist frequency, so harmonics just above it would fold back nearly whole;
 // the last step down is therefore an elliptic low-pass at twice the host rate whose stop band
-// starts at the host's Nyquist frequency and whose pass band reaches 20 kHz.
+// (80 dB) starts at the host's Nyquist frequency and whose pass band reaches 20 kHz.
+//
+// Where the processor has AVX2 and FMA the pass runs on eight lanes with fused multiply-adds:
+// four consecutive top-rate samples of both channels share one vector, so one logarithm (and one
+// exponential) serves a host sample's curve evaluations; each step down runs its two allpass
+// chains side by side; and with the chains' lengths as constants the filter states stay in
+// registers. Elsewhere the same pass runs on four lanes. The two agree but for rounding and
+// either may take over from the other between passes.
 class OversampledPreamps
 {
 public:
@@ -64,6 +73,12 @@ public:
 
     int getFactor() const noexcept { return 1 << numStages; }
 
+    // Whether the curves may run on eight lanes with fused multiply-adds, where the processor
+    // has AVX2 and FMA; the four-lane form otherwise. Either may take over from the other
+    // between two calls of process. Off until allowed.
+    void allowEightLanes (bool allowed) noexcept;
+    bool usesEightLanes() const noexcept { return eightLaneCurves; }
+
     // The delay of the chain at low frequencies, in host samples, and that rounded: the latency
     // the processor reports while it runs.
     double getDelay() const noexcept { return delay; }
@@ -96,7 +111,11 @@ private:
         Float4 upAlpha[maximumAllpasses];
         Float4 upKeep[maximumAllpasses]; // lanes of the delayed chain past its end pass unchanged
         Float4 upState[maximumAllpasses];
-        Float4 downDirectState[maximumAllpasses], downDelayedState[maximumAllpasses];
+        // Going down, each allpass's direct and delayed coefficients, masks and states side by
+        // side, so that the eight-lane form runs both chains at once.
+        alignas (32) Float4 downAlpha[maximumAllpasses][2];
+        alignas (32) Float4 downKeep[maximumAllpasses][2];
+        alignas (32) Float4 downState[maximumAllpasses][2];
         Float4 downDelayedOutput;
 
         void design (double transitionWidth, double stopbandDb);
@@ -107,6 +126,13 @@ private:
         void up (const Float4* input, int count, Float4* output) noexcept;
         // 2 * count samples in, count out
         void down (const Float4* input, int count, Float4* output) noexcept;
+
+        // The same with fused multiply-adds, down with both chains side by side on eight lanes;
+        // only where the processor has AVX2 and FMA.
+        void upWithFma (const Float4* input, int count, Float4* output) noexcept;
+        void downOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
+        template <int shorter, int longest> void upWith (const Float4* input, int count, Float4* output) noexcept;
+        template <int shorter, int longest> void downWith (const Float4* input, int count, Float4* output) noexcept;
     };
 
     struct Elliptic
@@ -122,6 +148,8 @@ private:
 
         // 2 * count samples at twice the host rate in, every second one out
         void down (const Float4* input, int count, Float4* output) noexcept;
+        void downWithFma (const Float4* input, int count, Float4* output) noexcept;
+        template <int sections> void downWith (const Float4* input, int count, Float4* output) noexcept;
     };
 
     // The last host-rate input frames ({left, right, left, right}), for the dry signal and the
@@ -134,15 +162,23 @@ private:
     // cos (w / 2) = 1 + O (w^4) for e = 1/8.
     static constexpr float emphasis = 0.125f;
 
-    // The curves' memory at the top rate: the lift's last two inputs, and per channel the tube
-    // curve's last input and antiderivative and the solid-state curve's last output, each in
-    // the first lane.
+    // The curves' memory at the top rate: the lift's last two inputs, and per channel the last
+    // input and antiderivative of each curve and the solid-state curve's last 1 - e^-|u| (signed),
+    // each in the first lane.
     struct CurveState
     {
         Float4 emphasis[2]{};
-        Float4 tubeX[2]{}, tubeIntegral[2]{}, solid[2]{};
+        Float4 tubeX[2]{}, tubeIntegral[2]{}, solidU[2]{}, solidIntegral[2]{}, solidDistance[2]{};
     };
     CurveState curveState;
+
+    // Both curves on `count` host samples of `factor` frames each, in place: four lanes, or
+    // eight with fused multiply-adds.
+    static void runCurves (CurveState& state, Float4* samples, int count, int factor, const Float4* tubeInputs,
+                           const Float4* trims, const Float4* negatedKs) noexcept;
+    static void runCurvesOnEightLanes (CurveState& state, Float4* samples, int count, int factor,
+                                       const Float4* tubeInputs, const Float4* trims, const Float4* negatedKs) noexcept;
+    bool eightLaneCurves = false;
 
     int numStages = 0;
     int fadeLength = 1;

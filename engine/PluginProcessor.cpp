@@ -470,6 +470,7 @@ void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 void PluginAudioProcessor::allowAvx2Chain (bool allowed) noexcept
 {
     avx2Chain = allowed && processorHasAvx2();
+    oversampled.allowEightLanes (allowed);
 }
 
 float PluginAudioProcessor::getLevel (const juce::String& levelName) const

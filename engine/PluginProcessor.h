@@ -84,7 +84,9 @@ public:
     bool restorePresetState (const void* data, int sizeInBytes, const juce::String& presetPath) override;
 
     // The chain runs its AVX2 variant where the processor has AVX2 and the SSE2 one elsewhere;
-    // both give the same output bit for bit. Tests and benchmarks can forbid the AVX2 one.
+    // both give the same output bit for bit. High quality's curves likewise run on eight lanes
+    // with fused multiply-adds where the processor has AVX2 and FMA (their output differs from
+    // the four-lane form's in the last bits). Tests and benchmarks can forbid both.
     // Message thread, never while processBlock runs: the choice is a plain flag.
     void allowAvx2Chain (bool allowed) noexcept;
     // Any thread.

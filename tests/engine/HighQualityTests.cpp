@@ -68,22 +68,26 @@ struct AliasCase
     double limitDbc;
 };
 
-class HighQualityAliases : public ::testing::TestWithParam<std::tuple<double, AliasCase>>
+// Both forms of the curves: eight lanes with fused multiply-adds where the processor has them,
+// and four lanes.
+class HighQualityAliases : public ::testing::TestWithParam<std::tuple<bool, double, AliasCase>>
 {
 };
 
 TEST_P (HighQualityAliases, StayBelowTheirLimit)
 {
-    const auto [rate, c] = GetParam();
+    const auto [eightLanes, rate, c] = GetParam();
     TestProcessor processor;
+    processor->allowAvx2Chain (eightLanes);
     const auto measured = analysis::measureSine (*processor, rate, c.frequency, c.setting, Quality::high);
     EXPECT_LE (measured.spectrum.aliasesDbc, c.limitDbc)
-        << analysis::nameOf (c.setting) << ", " << measured.frequency << " Hz at " << rate << " Hz";
+        << analysis::nameOf (c.setting) << ", " << measured.frequency << " Hz at " << rate << " Hz, "
+        << (processor->getOversampledPreamps().usesEightLanes() ? "eight" : "four") << " lanes";
 }
 
 INSTANTIATE_TEST_SUITE_P (
     Rates, HighQualityAliases,
-    ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
+    ::testing::Combine (::testing::Bool(), ::testing::Values (44100.0, 48000.0, 96000.0),
                         ::testing::Values (AliasCase{ analysis::Setting::fullTube, 6100.0, -55.0 },
                                            AliasCase{ analysis::Setting::fullTube, 7000.0, -55.0 },
                                            AliasCase{ analysis::Setting::fullTube, 7500.0, -55.0 },
@@ -480,6 +484,63 @@ TEST (HighQuality, HeldInputsSettleOnTheStandardOutputAtFullDrive)
             EXPECT_NEAR (settled[1], settled[0], 2.0e-3f * std::abs (settled[0]))
                 << "level " << level << ", mix " << mix;
         }
+}
+
+// The curves on four lanes and on eight give the same output but for rounding, and either takes
+// over from the other between two blocks, carrying each channel's last samples: a lane mixed
+// up in the hand-over would show at once at full drive.
+TEST (HighQuality, FourAndEightLaneCurvesAgreeAndHandOverBetweenBlocks)
+{
+    enum class Form
+    {
+        four,
+        eight,
+        alternating
+    };
+
+    juce::AudioBuffer<float> input (2, 8192);
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> noise (-0.3f, 0.3f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            input.setSample (c, i,
+                             0.5f * std::sin (0.9f * static_cast<float> (i) + static_cast<float> (c)) + noise (random));
+
+    std::vector<juce::AudioBuffer<float>> outputs;
+
+    for (const auto form : { Form::four, Form::eight, Form::alternating })
+    {
+        TestProcessor processor;
+        processor->allowAvx2Chain (form != Form::four);
+        if (form != Form::four && !processor->getOversampledPreamps().usesEightLanes())
+            GTEST_SKIP() << "this processor has no AVX2 and FMA";
+
+        setParameter (*processor, ParamIDs::quality, highQuality);
+        applySetting (*processor, namedSettings::drivesAtMaximum);
+        setParameter (*processor, ParamIDs::mix, 0.5f);
+        processor->prepareToPlay (48000.0, 512);
+
+        auto buffer = input;
+        juce::MidiBuffer midi;
+
+        for (int start = 0, block = 0; start < buffer.getNumSamples(); start += 37, ++block)
+        {
+            if (form == Form::alternating)
+                processor->allowAvx2Chain (block % 2 == 0);
+
+            HostBlock part (buffer, start, juce::jmin (37, buffer.getNumSamples() - start));
+            processor->processBlock (part.buffer(), midi);
+            part.copyTo (buffer, start);
+        }
+
+        outputs.push_back (buffer);
+    }
+
+    for (size_t other = 1; other < outputs.size(); ++other)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_NEAR (outputs[other].getSample (c, i), outputs[0].getSample (c, i), 1.0e-4f)
+                    << "form " << other << ", channel " << c << ", sample " << i;
 }
 
 // Blocks of any length, mono and stereo, at full drive with loud noise: the output stays finite

@@ -3,6 +3,7 @@
 #include "AliasMeasurement.h"
 #include "ScratchProcessor.h"
 
+#include <chrono>
 #include <cstdio>
 
 int main()
@@ -51,10 +52,12 @@ int main()
          { 8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 })
     {
         OversampledPreamps oversampled;
+        const auto start = std::chrono::steady_clock::now();
         oversampled.prepare (rate);
-        std::printf ("%8.0f Hz: %2dx, delay %.2f samples, latency %d samples (%.3f ms)\n", rate,
+        const std::chrono::duration<double, std::micro> preparation = std::chrono::steady_clock::now() - start;
+        std::printf ("%8.0f Hz: %2dx, delay %.2f samples, latency %d samples (%.3f ms), prepared in %.0f us\n", rate,
                      oversampled.getFactor(), oversampled.getDelay(), oversampled.getLatencySamples(),
-                     1000.0 * oversampled.getLatencySamples() / rate);
+                     1000.0 * oversampled.getLatencySamples() / rate, preparation.count());
     }
 
     return 0;
