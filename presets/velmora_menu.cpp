@@ -135,22 +135,40 @@ private:
                        [] (const Entry& a, const Entry& b) { return a.name.compareNatural (b.name) < 0; });
 
         const auto deeperAllowed = level < PresetFiles::deepestFolderLevel;
+        std::vector<KeyedNode> children;
+        children.reserve (folders.size() + presets.size());
 
         for (const auto& folder : folders)
             if (deeperAllowed && enter (folder.identity))
-                node.appendChild (scanFolder (childPath (path, folder.name), folder.name, level + 1, false), nullptr);
+                children.push_back ({ orderKey (folder.name),
+                                      scanFolder (childPath (path, folder.name), folder.name, level + 1, false) });
 
         for (const auto& link : links)
             if (deeperAllowed)
                 deferredLinks.push_back ({ node, childPath (path, link.name), link.name, link.identity, level + 1 });
 
         for (const auto& preset : presets)
-            node.appendChild (juce::ValueTree (presetType, { { nameProperty, preset.name },
-                                                             { pathProperty, childPath (path, preset.name) } }),
-                              nullptr);
+            children.push_back ({ orderKey (preset.name),
+                                  juce::ValueTree (presetType, { { nameProperty, preset.name },
+                                                                 { pathProperty, childPath (path, preset.name) } }) });
 
-        node.sort (sorter, nullptr, false);
+        appendInOrder (node, children);
         return node;
+    }
+
+    using KeyedNode = std::pair<juce::String, juce::ValueTree>;
+
+    // Appends the children in the order `comparator` gives them. Sorting the nodes themselves
+    // makes both keys again at every comparison, which was half of a large library's scan. The
+    // same std::sort over the same sequence, answered alike, leaves every child where
+    // ValueTree::sort leaves it, names that only differ in case or spaces too.
+    static void appendInOrder (juce::ValueTree& node, std::vector<KeyedNode>& children)
+    {
+        std::sort (children.begin(), children.end(),
+                   [] (const KeyedNode& a, const KeyedNode& b) { return a.first.compareNatural (b.first) < 0; });
+
+        for (auto& child : children)
+            node.appendChild (child.second, nullptr);
     }
 
     // Keeps the presets that come first in the folder node's order, as many as the bounds let

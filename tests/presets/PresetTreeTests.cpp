@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -186,6 +187,57 @@ TEST (PresetSorting, ComparatorOrdersByNameIgnoringSpacesAndCaseWithNumbersByVal
         EXPECT_EQ (sign (comparator.compareElements (c.first, c.second)), c.expectedSign) << c.description;
         EXPECT_EQ (sign (comparator.compareElements (c.second, c.first)), -c.expectedSign) << c.description;
     }
+}
+
+// Names that the comparator holds equal (letter case, spaces, digit runs of the same value), more
+// of them than std::sort orders by insertion, so where each lands depends on the sort itself:
+// the scan leaves them exactly where sorting the folder's nodes with the comparator does, after
+// the entries were first put in order by their whole names, folders before presets.
+TEST_F (PresetTree, NamesTheComparatorHoldsEqualKeepTheOrderOfSortingTheNodes)
+{
+    juce::StringArray folderNames, presetNames;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        for (const auto& stem : { "Lead " + juce::String (i), "lead" + juce::String (i), "LEAD 0" + juce::String (i),
+                                  "Le ad" + juce::String (i) })
+            presetNames.add (stem + ".preset");
+
+        if (i % 3 == 0)
+            for (const auto& stem : { "Lead " + juce::String (i), "lead 0" + juce::String (i) })
+                folderNames.add (stem);
+    }
+
+    for (const auto& name : presetNames)
+        addPreset (userFolder(), name);
+
+    for (const auto& name : folderNames)
+        addPreset (userFolder(), name + "/Inside.preset");
+
+    start();
+
+    const auto byName = [] (juce::StringArray names)
+    {
+        std::sort (names.begin(), names.end(),
+                   [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });
+        return names;
+    };
+    auto expected = folderNode ("User");
+
+    for (const auto& name : byName (folderNames))
+        expected.appendChild (folderNode (name), nullptr);
+
+    for (const auto& name : byName (presetNames))
+        expected.appendChild (presetNode (name), nullptr);
+
+    velmora::comparator comparator;
+    expected.sort (comparator, nullptr, false);
+
+    const auto scanned = menu().getCategoryTree (Category::user);
+    ASSERT_EQ (scanned.getNumChildren(), expected.getNumChildren());
+
+    for (int i = 0; i < expected.getNumChildren(); ++i)
+        EXPECT_EQ (scanned.getChild (i)["name"].toString(), expected.getChild (i)["name"].toString()) << "child " << i;
 }
 
 struct DefaultPresetCase
