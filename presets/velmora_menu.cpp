@@ -2,6 +2,7 @@
 
 #include "PresetFiles.h"
 #include "PresetFolders.h"
+#include "PresetIndexText.h"
 #include "PresetNames.h"
 #include "PresetTree.h"
 #include "Utf8.h"
@@ -496,18 +497,14 @@ void PresetLibrary::writeIndex()
     if (index == juce::File() || index.isDirectory())
         return;
 
-    if (const auto xml = tree.createXml())
-    {
-        juce::MemoryOutputStream text;
-        xml->writeTo (text);
+    const auto text = PresetIndexText::of (tree);
 
-        // Read back at most one byte more than the new content: the same bytes need no write.
-        if (const auto existing = PresetFiles::readRegularFile (index.getFullPathName(), text.getDataSize());
-            existing.has_value() && existing->matches (text.getData(), text.getDataSize()))
-            return;
+    // Read back at most one byte more than the new content: the same bytes need no write.
+    if (const auto existing = PresetFiles::readRegularFile (index.getFullPathName(), text.size());
+        existing.has_value() && existing->matches (text.data(), text.size()))
+        return;
 
-        PresetFiles::replaceFile (index.getFullPathName(), text.getData(), text.getDataSize());
-    }
+    PresetFiles::replaceFile (index.getFullPathName(), text.data(), text.size());
 }
 
 void PresetLibrary::writeIndexSoon()

@@ -1,0 +1,156 @@
+#include "PresetIndexText.h"
+
+#include <array>
+#include <string_view>
+
+namespace velmora::PresetIndexText
+{
+namespace
+{
+constexpr const char* newLine = "\r\n";
+constexpr int lineWrapLength = 60;
+
+// The characters JUCE's XML writer writes as they are; every other one becomes an entity or a
+// character reference.
+constexpr std::array<bool, 128> plainCharacters()
+{
+    std::array<bool, 128> plain{};
+
+    for (int c = 0; c < 128; ++c)
+        plain[static_cast<size_t> (c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+
+    for (const auto c : std::string_view (" .,;:-()_+=?!$#@[]/|*%~{}'\\"))
+        plain[static_cast<size_t> (c)] = true;
+
+    return plain;
+}
+
+constexpr auto isPlain = plainCharacters();
+
+// The bytes JUCE's stream operator writes for a string.
+void appendString (std::string& out, const juce::String& text)
+{
+    out.append (text.toRawUTF8(), juce::CharPointer_UTF8::getBytesRequiredFor (text.getCharPointer()));
+}
+
+// An attribute's value; line ends too become references, as in any attribute JUCE writes.
+void appendEscaped (std::string& out, const juce::String& text)
+{
+    for (auto t = text.getCharPointer();;)
+    {
+        const auto character = static_cast<juce::uint32> (t.getAndAdvance());
+
+        if (character == 0)
+            return;
+
+        if (character < isPlain.size() && isPlain[character])
+        {
+            out.push_back (static_cast<char> (character));
+            continue;
+        }
+
+        switch (character)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        default:
+            out += "&#" + std::to_string (static_cast<int> (character)) + ";";
+            break;
+        }
+    }
+}
+
+// A property as JUCE's createXml makes it an attribute: binary data in base64 under a prefixed
+// name, anything else as its text.
+void appendAttribute (std::string& out, const juce::Identifier& name, const juce::var& value)
+{
+    out.push_back (' ');
+
+    if (const auto* data = value.getBinaryData())
+    {
+        appendString (out, "base64:" + name.toString());
+        out += "=\"";
+        appendEscaped (out, data->toBase64Encoding());
+    }
+    else
+    {
+        appendString (out, name.toString());
+        out += "=\"";
+        appendEscaped (out, value.toString());
+    }
+
+    out.push_back ('"');
+}
+
+void appendElement (std::string& out, const juce::ValueTree& node, int indent)
+{
+    const auto tag = node.getType().toString();
+    out.append (static_cast<size_t> (indent), ' ');
+    out.push_back ('<');
+    appendString (out, tag);
+
+    const auto attributeIndent = static_cast<size_t> (indent + tag.length() + 1);
+    size_t lineLength = 0;
+
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        if (lineLength > static_cast<size_t> (lineWrapLength))
+        {
+            out += newLine;
+            out.append (attributeIndent, ' ');
+            lineLength = 0;
+        }
+
+        const auto start = out.size();
+        const auto name = node.getPropertyName (i);
+        appendAttribute (out, name, node.getProperty (name));
+        lineLength += out.size() - start;
+    }
+
+    if (node.getNumChildren() == 0)
+    {
+        out += "/>";
+        return;
+    }
+
+    out.push_back ('>');
+
+    for (const auto& child : node)
+    {
+        out += newLine;
+        appendElement (out, child, indent + 2);
+    }
+
+    out += newLine;
+    out.append (static_cast<size_t> (indent), ' ');
+    out += "</";
+    appendString (out, tag);
+    out.push_back ('>');
+}
+} // namespace
+
+std::string of (const juce::ValueTree& tree)
+{
+    std::string out;
+
+    if (!tree.isValid())
+        return out;
+
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    out += newLine;
+    out += newLine;
+    appendElement (out, tree, 0);
+    out += newLine;
+    return out;
+}
+} // namespace velmora::PresetIndexText
