@@ -327,29 +327,34 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath)
     return result;
 }
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize)
+namespace
 {
-    // Checked before opening too: opening a device can have effects of its own.
+// A regular file opened for reading, and what it is; never a pipe or a device, which are not
+// even opened: opening a device can have effects of its own.
+int openRegularFile (const juce::String& path, struct stat& info)
+{
     struct stat before;
 
     if (::stat (path.toRawUTF8(), &before) != 0 || !S_ISREG (before.st_mode))
-        return std::nullopt;
+        return -1;
 
-    const Descriptor file (openPath (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info;
+    Descriptor file (openPath (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     if (!file.isOpen() || ::fstat (file.get(), &info) != 0 || !S_ISREG (info.st_mode) || info.st_dev != before.st_dev ||
-        info.st_ino != before.st_ino || info.st_size < 0 || static_cast<juce::uint64> (info.st_size) > largestSize)
-        return std::nullopt;
+        info.st_ino != before.st_ino || info.st_size < 0)
+        return -1;
 
-    // One byte more than the size on disk: a file that grew meanwhile shows itself.
-    const auto expected = static_cast<size_t> (info.st_size);
-    juce::MemoryBlock bytes (expected + 1);
+    return file.release();
+}
+
+// As many bytes as fit, fewer only where the file ends; nothing when a read fails.
+std::optional<size_t> readUpTo (int descriptor, char* buffer, size_t size)
+{
     size_t total = 0;
 
-    while (total <= expected)
+    while (total < size)
     {
-        const auto count = ::read (file.get(), static_cast<char*> (bytes.getData()) + total, expected + 1 - total);
+        const auto count = ::read (descriptor, buffer + total, size - total);
 
         if (count < 0 && errno == EINTR)
             continue;
@@ -363,11 +368,51 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size
         total += static_cast<size_t> (count);
     }
 
+    return total;
+}
+} // namespace
+
+std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize)
+{
+    struct stat info;
+    const Descriptor file (openRegularFile (path, info));
+
+    if (!file.isOpen() || static_cast<juce::uint64> (info.st_size) > largestSize)
+        return std::nullopt;
+
+    // One byte more than the size on disk: a file that grew meanwhile shows itself.
+    const auto expected = static_cast<size_t> (info.st_size);
+    juce::MemoryBlock bytes (expected + 1);
+    const auto total = readUpTo (file.get(), static_cast<char*> (bytes.getData()), expected + 1);
+
     if (total != expected)
         return std::nullopt;
 
-    bytes.setSize (total);
+    bytes.setSize (expected);
     return bytes;
+}
+
+RegularFileReader::RegularFileReader (const juce::String& path)
+{
+    struct stat info;
+    descriptor = openRegularFile (path, info);
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+bool RegularFileReader::readExactly (char* buffer, size_t size)
+{
+    return isOpen() && readUpTo (descriptor, buffer, size) == size;
+}
+
+bool RegularFileReader::isAtEnd()
+{
+    char next;
+    return isOpen() && readUpTo (descriptor, &next, 1) == size_t (0);
 }
 
 WriteResult replaceFile (const juce::String& path, const void* data, size_t numBytes)

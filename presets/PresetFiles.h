@@ -110,6 +110,27 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath);
 // opened for reading, so this cannot block, and at most the limit plus one byte is read.
 std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize);
 
+// A regular file read from its start, a piece at a time, opened as readRegularFile opens it: for
+// comparing a file with bytes that are made a piece at a time, never holding all of it.
+class RegularFileReader
+{
+public:
+    explicit RegularFileReader (const juce::String& path);
+    ~RegularFileReader();
+
+    bool isOpen() const noexcept { return descriptor >= 0; }
+    // Exactly `size` bytes from where the last read ended; false when the file ends first or a
+    // read fails.
+    bool readExactly (char* buffer, size_t size);
+    // True when no byte follows what was read.
+    bool isAtEnd();
+
+private:
+    int descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (RegularFileReader)
+};
+
 enum class WriteResult
 {
     // Nothing changed at the path: the old file, if any, is still there, whole.

@@ -92,8 +92,47 @@ void appendAttribute (std::string& out, const juce::Identifier& name, const juce
     out.push_back ('"');
 }
 
-void appendElement (std::string& out, const juce::ValueTree& node, int indent)
+// Collects the text and hands it on whenever a piece is full. Nothing is appended once the
+// consumer asked to stop.
+class Output
 {
+public:
+    explicit Output (const Consumer& consumerToUse)
+        : consumer (consumerToUse)
+    {
+        text.reserve (pieceSize + reserve);
+    }
+
+    std::string& get() { return text; }
+
+    // Hands the text on once a piece is full; false once the consumer asked to stop.
+    bool pass()
+    {
+        if (text.size() >= pieceSize)
+            return flush();
+
+        return going;
+    }
+
+    bool flush()
+    {
+        for (size_t start = 0; going && start < text.size(); start += pieceSize)
+            going = consumer (text.data() + start, juce::jmin (pieceSize, text.size() - start));
+
+        text.clear();
+        return going;
+    }
+
+private:
+    static constexpr size_t reserve = 4096;
+    const Consumer& consumer;
+    std::string text;
+    bool going = true;
+};
+
+bool appendElement (Output& output, const juce::ValueTree& node, int indent)
+{
+    auto& out = output.get();
     const auto tag = node.getType().toString();
     out.append (static_cast<size_t> (indent), ' ');
     out.push_back ('<');
@@ -120,7 +159,7 @@ void appendElement (std::string& out, const juce::ValueTree& node, int indent)
     if (node.getNumChildren() == 0)
     {
         out += "/>";
-        return;
+        return output.pass();
     }
 
     out.push_back ('>');
@@ -128,7 +167,9 @@ void appendElement (std::string& out, const juce::ValueTree& node, int indent)
     for (const auto& child : node)
     {
         out += newLine;
-        appendElement (out, child, indent + 2);
+
+        if (!output.pass() || !appendElement (output, child, indent + 2))
+            return false;
     }
 
     out += newLine;
@@ -136,21 +177,37 @@ void appendElement (std::string& out, const juce::ValueTree& node, int indent)
     out += "</";
     appendString (out, tag);
     out.push_back ('>');
+    return output.pass();
 }
 } // namespace
 
-std::string of (const juce::ValueTree& tree)
+bool write (const juce::ValueTree& tree, const Consumer& consume)
 {
-    std::string out;
-
     if (!tree.isValid())
-        return out;
+        return true;
 
+    Output output (consume);
+    auto& out = output.get();
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
     out += newLine;
     out += newLine;
-    appendElement (out, tree, 0);
+
+    if (!appendElement (output, tree, 0))
+        return false;
+
     out += newLine;
-    return out;
+    return output.flush();
+}
+
+std::string of (const juce::ValueTree& tree)
+{
+    std::string text;
+    write (tree,
+           [&text] (const char* data, size_t size)
+           {
+               text.append (data, size);
+               return true;
+           });
+    return text;
 }
 } // namespace velmora::PresetIndexText

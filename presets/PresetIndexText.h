@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 
 namespace velmora
@@ -14,6 +16,15 @@ namespace velmora
 // them a byte at a time cost a large library more than its scan.
 namespace PresetIndexText
 {
+// The text in order, in pieces of at most `pieceSize` bytes, so that it can be compared with the
+// file as it is made: a whole index in memory is megabytes of pages fresh from the system, which
+// cost more to touch than making the text. `consume` returns false to stop early; so does this.
+// Thread: any; it reads only the tree.
+inline constexpr size_t pieceSize = 64 * 1024;
+using Consumer = std::function<bool (const char* data, size_t size)>;
+bool write (const juce::ValueTree& tree, const Consumer& consume);
+
+// The whole text at once.
 // Thread: any; it reads only the tree.
 std::string of (const juce::ValueTree& tree);
 } // namespace PresetIndexText

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -497,13 +498,19 @@ void PresetLibrary::writeIndex()
     if (index == juce::File() || index.isDirectory())
         return;
 
-    const auto text = PresetIndexText::of (tree);
+    // The same bytes need no write. The file is read no further than the text goes, and one
+    // byte more.
+    PresetFiles::RegularFileReader existing (index.getFullPathName());
+    std::vector<char> stored (PresetIndexText::pieceSize);
 
-    // Read back at most one byte more than the new content: the same bytes need no write.
-    if (const auto existing = PresetFiles::readRegularFile (index.getFullPathName(), text.size());
-        existing.has_value() && existing->matches (text.data(), text.size()))
+    if (existing.isOpen() &&
+        PresetIndexText::write (
+            tree, [&] (const char* data, size_t size)
+            { return existing.readExactly (stored.data(), size) && std::memcmp (stored.data(), data, size) == 0; }) &&
+        existing.isAtEnd())
         return;
 
+    const auto text = PresetIndexText::of (tree);
     PresetFiles::replaceFile (index.getFullPathName(), text.data(), text.size());
 }
 
