@@ -25,7 +25,13 @@ constexpr std::array<bool, 128> plainCharacters()
     return plain;
 }
 
-constexpr auto isPlain = plainCharacters();
+constexpr auto plain = plainCharacters();
+
+bool isPlain (char byte)
+{
+    const auto value = static_cast<unsigned char> (byte);
+    return value < plain.size() && plain[value];
+}
 
 // The bytes JUCE's stream operator writes for a string.
 void appendString (std::string& out, const juce::String& text)
@@ -33,24 +39,28 @@ void appendString (std::string& out, const juce::String& text)
     out.append (text.toRawUTF8(), juce::CharPointer_UTF8::getBytesRequiredFor (text.getCharPointer()));
 }
 
-// An attribute's value; line ends too become references, as in any attribute JUCE writes.
+// An attribute's value; line ends too become references, as in any attribute JUCE writes. Runs of
+// plain bytes go in at once; anything else is decoded as JUCE decodes it, from the same place.
 void appendEscaped (std::string& out, const juce::String& text)
 {
-    for (auto t = text.getCharPointer();;)
+    const auto* bytes = text.toRawUTF8();
+
+    for (;;)
     {
-        const auto character = static_cast<juce::uint32> (t.getAndAdvance());
+        auto plainEnd = bytes;
 
-        if (character == 0)
-            return;
+        while (isPlain (*plainEnd))
+            ++plainEnd;
 
-        if (character < isPlain.size() && isPlain[character])
-        {
-            out.push_back (static_cast<char> (character));
-            continue;
-        }
+        out.append (bytes, static_cast<size_t> (plainEnd - bytes));
+        juce::CharPointer_UTF8 next (plainEnd);
+        const auto character = static_cast<juce::uint32> (next.getAndAdvance());
+        bytes = next.getAddress();
 
         switch (character)
         {
+        case 0:
+            return;
         case '&':
             out += "&amp;";
             break;

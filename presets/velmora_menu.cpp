@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,10 +35,25 @@ using PresetTree::unlistedProperty;
 using PresetTree::unnamedPresetName;
 using PresetTree::userType;
 
-// What a folder node's children are ordered by: the name without its spaces.
+// What a folder node's children are ordered by: the name without its spaces. A space is one
+// byte that is never part of another character in UTF-8, so it is left out byte by byte: a scan
+// makes a key for every preset.
 juce::String orderKey (const juce::String& name)
 {
-    return name.removeCharacters (" ");
+    const auto* bytes = name.toRawUTF8();
+    const auto length = std::strlen (bytes);
+
+    if (std::memchr (bytes, ' ', length) == nullptr)
+        return name;
+
+    std::string key;
+    key.reserve (length);
+
+    for (const auto* byte = bytes; *byte != 0; ++byte)
+        if (*byte != ' ')
+            key.push_back (*byte);
+
+    return juce::String::fromUTF8 (key.data(), static_cast<int> (key.size()));
 }
 
 juce::String pathOf (const juce::ValueTree& node)
@@ -45,9 +61,15 @@ juce::String pathOf (const juce::ValueTree& node)
     return node[pathProperty].toString();
 }
 
+// The folder's path as the start of its entries' paths.
+juce::String pathPrefix (const juce::String& folder)
+{
+    return folder.endsWithChar ('/') ? folder : folder + "/";
+}
+
 juce::String childPath (const juce::String& folder, const juce::String& name)
 {
-    return (folder.endsWithChar ('/') ? folder : folder + "/") + name;
+    return pathPrefix (folder) + name;
 }
 
 // Scans a folder and its subfolders into a folder node. Every folder is entered once: a link
@@ -149,10 +171,12 @@ private:
             if (deeperAllowed)
                 deferredLinks.push_back ({ node, childPath (path, link.name), link.name, link.identity, level + 1 });
 
+        const auto prefix = pathPrefix (path);
+
         for (const auto& preset : presets)
-            children.push_back ({ orderKey (preset.name),
-                                  juce::ValueTree (presetType, { { nameProperty, preset.name },
-                                                                 { pathProperty, childPath (path, preset.name) } }) });
+            children.push_back (
+                { orderKey (preset.name), juce::ValueTree (presetType, { { nameProperty, preset.name },
+                                                                         { pathProperty, prefix + preset.name } }) });
 
         appendInOrder (node, children);
         return node;
