@@ -8,6 +8,7 @@
 #include "Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -304,6 +305,39 @@ void collectInMenuOrder (const juce::ValueTree& folder, std::vector<juce::ValueT
     for (const auto& child : folder)
         if (child.hasType (presetType))
             presets.push_back (child);
+}
+
+// The first (direction 1) or last (-1) preset of a folder in menu order: its subfolders' presets
+// come before its own.
+juce::ValueTree endPresetInMenuOrder (const juce::ValueTree& folder, int direction)
+{
+    const auto count = folder.getNumChildren();
+    const auto fromSubfolders = [&]
+    {
+        for (int i = direction > 0 ? 0 : count - 1; i >= 0 && i < count; i += direction)
+            if (const auto child = folder.getChild (i); child.hasType (folderType))
+                if (auto found = endPresetInMenuOrder (child, direction); found.isValid())
+                    return found;
+
+        return juce::ValueTree();
+    };
+    const auto ownPreset = [&]
+    {
+        for (int i = direction > 0 ? 0 : count - 1; i >= 0 && i < count; i += direction)
+            if (const auto child = folder.getChild (i); child.hasType (presetType))
+                return child;
+
+        return juce::ValueTree();
+    };
+
+    if (direction > 0)
+        if (auto found = fromSubfolders(); found.isValid())
+            return found;
+
+    if (auto found = ownPreset(); found.isValid())
+        return found;
+
+    return direction > 0 ? juce::ValueTree() : fromSubfolders();
 }
 
 std::vector<juce::ValueTree> childrenOf (const juce::ValueTree& tree)
@@ -943,6 +977,61 @@ std::vector<juce::ValueTree> Menu::getPresetsInMenuOrder()
         collectInMenuOrder (getCategoryTree (category), presets);
 
     return presets;
+}
+
+juce::ValueTree Menu::getNeighbourInMenuOrder (const juce::ValueTree& preset, int direction)
+{
+    if (!preset.hasType (presetType) || !isInPresetTree (preset))
+        return {};
+
+    const std::array<juce::ValueTree, 3> tops{ getCategoryTree (Category::factory), getCategoryTree (Category::artists),
+                                               getCategoryTree (Category::user) };
+    const auto inRange = [] (const juce::ValueTree& folder, int index)
+    { return index >= 0 && index < folder.getNumChildren(); };
+    auto folder = preset.getParent();
+
+    // The rest of its own folder: the presets after it; going back, the presets before it and
+    // then the folder's subfolders, whose presets the menu lists before the folder's own.
+    for (auto i = folder.indexOf (preset) + direction; inRange (folder, i); i += direction)
+        if (const auto sibling = folder.getChild (i); sibling.hasType (presetType))
+            return sibling;
+
+    if (direction < 0)
+        for (auto i = folder.getNumChildren() - 1; i >= 0; --i)
+            if (const auto child = folder.getChild (i); child.hasType (folderType))
+                if (auto found = endPresetInMenuOrder (child, -1); found.isValid())
+                    return found;
+
+    // Then out of the folder, a level at a time, and on into the other categories.
+    for (auto node = folder;;)
+    {
+        if (const auto top = std::find (tops.begin(), tops.end(), node); top != tops.end())
+        {
+            for (auto other = (top - tops.begin()) + direction; other >= 0 && other < 3; other += direction)
+                if (auto found = endPresetInMenuOrder (tops[static_cast<size_t> (other)], direction); found.isValid())
+                    return found;
+
+            return {};
+        }
+
+        const auto parent = node.getParent();
+
+        if (!parent.hasType (folderType))
+            return {};
+
+        for (auto i = parent.indexOf (node) + direction; inRange (parent, i); i += direction)
+            if (const auto sibling = parent.getChild (i); sibling.hasType (folderType))
+                if (auto found = endPresetInMenuOrder (sibling, direction); found.isValid())
+                    return found;
+
+        // The parent's own presets come after all of its subfolders.
+        if (direction > 0)
+            for (const auto& child : parent)
+                if (child.hasType (presetType))
+                    return child;
+
+        node = parent;
+    }
 }
 
 bool Menu::isInPresetTree (const juce::ValueTree& node) const

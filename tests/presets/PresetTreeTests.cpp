@@ -240,6 +240,39 @@ TEST_F (PresetTree, NamesTheComparatorHoldsEqualKeepTheOrderOfSortingTheNodes)
         EXPECT_EQ (scanned.getChild (i)["name"].toString(), expected.getChild (i)["name"].toString()) << "child " << i;
 }
 
+// Previous and next go from a preset's own place in the tree: through folders with and without
+// presets of their own, empty ones, deep ones and an empty category, they meet every preset
+// in the order of the menu's list and stop at its ends.
+TEST_F (PresetTree, NeighboursInMenuOrderWalkTheWholeListBothWays)
+{
+    for (const auto* path : { "A/B/C/One.preset", "A/B/Two.preset", "A/Three.preset", "A/Empty/", "A/D/E/",
+                              "Four.preset", "F/G/Five.preset", "QUENDREL AC GTR.preset" })
+        juce::String (path).endsWith ("/") ? (void)factoryFolder().getChildFile (path).createDirectory()
+                                           : (void)addPreset (factoryFolder(), path);
+
+    for (const auto* path : { "X/Y/Six.preset", "X/Seven.preset", "Eight.preset", "Z/" })
+        juce::String (path).endsWith ("/") ? (void)userFolder().getChildFile (path).createDirectory()
+                                           : (void)addPreset (userFolder(), path);
+
+    start();
+
+    const auto list = menu().getPresetsInMenuOrder();
+    ASSERT_EQ (list.size(), 9u);
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto name = list[i]["name"].toString();
+        EXPECT_EQ (menu().getNeighbourInMenuOrder (list[i], 1), i + 1 < list.size() ? list[i + 1] : juce::ValueTree())
+            << "after " << name;
+        EXPECT_EQ (menu().getNeighbourInMenuOrder (list[i], -1), i > 0 ? list[i - 1] : juce::ValueTree())
+            << "before " << name;
+    }
+
+    const juce::ValueTree outside ("preset", { { "name", "Four.preset" } });
+    EXPECT_FALSE (menu().getNeighbourInMenuOrder (outside, 1).isValid());
+    EXPECT_FALSE (menu().getNeighbourInMenuOrder (menu().getCategoryTree (Category::factory), 1).isValid());
+}
+
 struct DefaultPresetCase
 {
     const char* description;
