@@ -568,8 +568,8 @@ void PresetLibrary::writeIndex()
         existing.isAtEnd())
         return;
 
-    const auto text = PresetIndexText::of (tree);
-    PresetFiles::replaceFile (index.getFullPathName(), text.data(), text.size());
+    PresetFiles::replaceFileWith (index.getFullPathName(), [this] (const PresetFiles::PieceConsumer& consume)
+                                  { return PresetIndexText::write (tree, consume); });
 }
 
 void PresetLibrary::writeIndexSoon()
