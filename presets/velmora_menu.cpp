@@ -811,12 +811,10 @@ void Menu::loadDefaultPreset()
     // Without the default preset, factory presets or not, the first user preset is current,
     // as the menu lists them: never a folder, which has no file and no settings.
     auto user = getCategoryTree (Category::user);
-    std::vector<juce::ValueTree> userPresets;
-    collectInMenuOrder (user, userPresets);
 
-    if (!userPresets.empty())
+    if (const auto first = endPresetInMenuOrder (user, 1); first.isValid())
     {
-        currentPreset = userPresets.front();
+        currentPreset = first;
         return;
     }
 
