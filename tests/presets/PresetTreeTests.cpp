@@ -176,6 +176,9 @@ TEST (PresetSorting, ComparatorOrdersByNameIgnoringSpacesAndCaseWithNumbersByVal
         { "letter case ignored", presetNode ("alpha.preset"), presetNode ("Beta.preset"), -1 },
         { "spaces ignored", presetNode ("My Preset.preset"), presetNode ("MyPreset.preset"), 0 },
         { "spaces ignored before the comparison", presetNode ("A B.preset"), presetNode ("AA.preset"), 1 },
+        { "spaces ignored beside letters beyond ASCII",
+          presetNode (juce::CharPointer_UTF8 ("\xc3\x89 \xe6\x97\xa5 .preset")),
+          presetNode (juce::CharPointer_UTF8 ("\xc3\x89\xe6\x97\xa5.preset")), 0 },
         { "the same name", presetNode ("Keys.preset"), presetNode ("Keys.preset"), 0 },
     };
 
