@@ -114,11 +114,11 @@ PluginAudioProcessor::PluginAudioProcessor (velmora::PresetFolders folders, Edit
     const velmora::PresetLibraryAccess access;
     menu = std::make_unique<velmora::Menu> (*this);
 
-    // Both comparison slots start with the settings from before the default preset.
+    // Both comparison slots start with the settings from before the default preset: one state,
+    // written once.
     menu->slotA.reset();
     getStateInformation (menu->slotA);
-    menu->slotB.reset();
-    getStateInformation (menu->slotB);
+    menu->slotB = menu->slotA;
     menu->powerParameterId = ParamIDs::power;
     menu->loadDefaultPreset();
 }

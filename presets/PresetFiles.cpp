@@ -19,6 +19,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace velmora::PresetFiles
 {
@@ -85,27 +86,20 @@ bool writeAll (int descriptor, const char* data, size_t numBytes)
     return true;
 }
 
-// What reached the disk, read back through the same descriptor: a file system that accepted
-// the bytes but stored others is caught before the file takes the place of a good one.
-bool holdsExactly (int descriptor, const char* data, size_t numBytes)
+// As many bytes as fit from an offset, fewer only where the file ends; nothing when a read fails.
+std::optional<size_t> readAt (int descriptor, char* buffer, size_t size, off_t offset)
 {
-    struct stat info;
-
-    if (::fstat (descriptor, &info) != 0 || static_cast<juce::uint64> (info.st_size) != numBytes)
-        return false;
-
-    std::unique_ptr<char[]> stored (new char[numBytes + 1]);
     size_t total = 0;
 
-    while (total <= numBytes)
+    while (total < size)
     {
-        const auto count = ::pread (descriptor, stored.get() + total, numBytes + 1 - total, static_cast<off_t> (total));
+        const auto count = ::pread (descriptor, buffer + total, size - total, offset + static_cast<off_t> (total));
 
         if (count < 0 && errno == EINTR)
             continue;
 
         if (count < 0)
-            return false;
+            return std::nullopt;
 
         if (count == 0)
             break;
@@ -113,7 +107,45 @@ bool holdsExactly (int descriptor, const char* data, size_t numBytes)
         total += static_cast<size_t> (count);
     }
 
-    return total == numBytes && std::memcmp (stored.get(), data, numBytes) == 0;
+    return total;
+}
+
+// What reached the disk, read back through the same descriptor a piece at a time and compared
+// with the bytes made again: a file system that accepted the bytes but stored others is caught
+// before the file takes the place of a good one.
+bool holdsExactly (int descriptor, size_t numBytes, const PieceProducer& produce)
+{
+    struct stat info;
+
+    if (::fstat (descriptor, &info) != 0 || static_cast<juce::uint64> (info.st_size) != numBytes)
+        return false;
+
+    constexpr size_t readSize = 64 * 1024;
+    std::vector<char> stored (juce::jmin (readSize, numBytes + 1));
+    off_t offset = 0;
+
+    const auto same = produce (
+        [&] (const char* piece, size_t size)
+        {
+            while (size > 0)
+            {
+                const auto length = juce::jmin (size, stored.size());
+
+                if (readAt (descriptor, stored.data(), length, offset) != length ||
+                    std::memcmp (stored.data(), piece, length) != 0)
+                    return false;
+
+                piece += length;
+                size -= length;
+                offset += static_cast<off_t> (length);
+            }
+
+            return true;
+        });
+
+    // Nothing after the last byte either.
+    char next;
+    return same && static_cast<size_t> (offset) == numBytes && readAt (descriptor, &next, 1, offset) == size_t (0);
 }
 
 // A temporary file's name: hidden, and without the preset extension, so a scan that runs
@@ -327,29 +359,34 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath)
     return result;
 }
 
-std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize)
+namespace
 {
-    // Checked before opening too: opening a device can have effects of its own.
+// A regular file opened for reading, and what it is; never a pipe or a device, which are not
+// even opened: opening a device can have effects of its own.
+int openRegularFile (const juce::String& path, struct stat& info)
+{
     struct stat before;
 
     if (::stat (path.toRawUTF8(), &before) != 0 || !S_ISREG (before.st_mode))
-        return std::nullopt;
+        return -1;
 
-    const Descriptor file (openPath (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat info;
+    Descriptor file (openPath (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
     if (!file.isOpen() || ::fstat (file.get(), &info) != 0 || !S_ISREG (info.st_mode) || info.st_dev != before.st_dev ||
-        info.st_ino != before.st_ino || info.st_size < 0 || static_cast<juce::uint64> (info.st_size) > largestSize)
-        return std::nullopt;
+        info.st_ino != before.st_ino || info.st_size < 0)
+        return -1;
 
-    // One byte more than the size on disk: a file that grew meanwhile shows itself.
-    const auto expected = static_cast<size_t> (info.st_size);
-    juce::MemoryBlock bytes (expected + 1);
+    return file.release();
+}
+
+// As many bytes as fit, fewer only where the file ends; nothing when a read fails.
+std::optional<size_t> readUpTo (int descriptor, char* buffer, size_t size)
+{
     size_t total = 0;
 
-    while (total <= expected)
+    while (total < size)
     {
-        const auto count = ::read (file.get(), static_cast<char*> (bytes.getData()) + total, expected + 1 - total);
+        const auto count = ::read (descriptor, buffer + total, size - total);
 
         if (count < 0 && errno == EINTR)
             continue;
@@ -363,14 +400,61 @@ std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size
         total += static_cast<size_t> (count);
     }
 
+    return total;
+}
+} // namespace
+
+std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize)
+{
+    struct stat info;
+    const Descriptor file (openRegularFile (path, info));
+
+    if (!file.isOpen() || static_cast<juce::uint64> (info.st_size) > largestSize)
+        return std::nullopt;
+
+    // One byte more than the size on disk: a file that grew meanwhile shows itself.
+    const auto expected = static_cast<size_t> (info.st_size);
+    juce::MemoryBlock bytes (expected + 1);
+    const auto total = readUpTo (file.get(), static_cast<char*> (bytes.getData()), expected + 1);
+
     if (total != expected)
         return std::nullopt;
 
-    bytes.setSize (total);
+    bytes.setSize (expected);
     return bytes;
 }
 
+RegularFileReader::RegularFileReader (const juce::String& path)
+{
+    struct stat info;
+    descriptor = openRegularFile (path, info);
+}
+
+RegularFileReader::~RegularFileReader()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+bool RegularFileReader::readExactly (char* buffer, size_t size)
+{
+    return isOpen() && readUpTo (descriptor, buffer, size) == size;
+}
+
+bool RegularFileReader::isAtEnd()
+{
+    char next;
+    return isOpen() && readUpTo (descriptor, &next, 1) == size_t (0);
+}
+
 WriteResult replaceFile (const juce::String& path, const void* data, size_t numBytes)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    return replaceFileWith (path,
+                            [bytes, numBytes] (const PieceConsumer& consume) { return consume (bytes, numBytes); });
+}
+
+WriteResult replaceFileWith (const juce::String& path, const PieceProducer& produce)
 {
     const auto folderPath = folderOf (path);
     const auto name = nameOf (path);
@@ -385,10 +469,20 @@ WriteResult replaceFile (const juce::String& path, const void* data, size_t numB
         return WriteResult::failed;
 
     TemporaryFile temporary (folder.get());
-    const auto* bytes = static_cast<const char*> (data);
 
-    if (!temporary.isOpen() || !writeAll (temporary.get(), bytes, numBytes) || ::fsync (temporary.get()) != 0 ||
-        !holdsExactly (temporary.get(), bytes, numBytes) || !temporary.close())
+    if (!temporary.isOpen())
+        return WriteResult::failed;
+
+    size_t written = 0;
+    const auto wroteAll = produce (
+        [&] (const char* piece, size_t size)
+        {
+            written += size;
+            return writeAll (temporary.get(), piece, size);
+        });
+
+    if (!wroteAll || ::fsync (temporary.get()) != 0 || !holdsExactly (temporary.get(), written, produce) ||
+        !temporary.close())
         return WriteResult::failed;
 
     if (::renameat (folder.get(), temporary.name.c_str(), folder.get(), name.toRawUTF8()) != 0)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 #include <utility>
@@ -110,6 +111,27 @@ std::optional<FolderListing> listFolder (const juce::String& folderPath);
 // opened for reading, so this cannot block, and at most the limit plus one byte is read.
 std::optional<juce::MemoryBlock> readRegularFile (const juce::String& path, size_t largestSize);
 
+// A regular file read from its start, a piece at a time, opened as readRegularFile opens it: for
+// comparing a file with bytes that are made a piece at a time, never holding all of it.
+class RegularFileReader
+{
+public:
+    explicit RegularFileReader (const juce::String& path);
+    ~RegularFileReader();
+
+    bool isOpen() const noexcept { return descriptor >= 0; }
+    // Exactly `size` bytes from where the last read ended; false when the file ends first or a
+    // read fails.
+    bool readExactly (char* buffer, size_t size);
+    // True when no byte follows what was read.
+    bool isAtEnd();
+
+private:
+    int descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (RegularFileReader)
+};
+
 enum class WriteResult
 {
     // Nothing changed at the path: the old file, if any, is still there, whole.
@@ -129,6 +151,16 @@ enum class WriteResult
 // folders are created. When a step before the rename fails the temporary file is removed and
 // the result is `failed`; the rename is the point after which the new version is in place.
 WriteResult replaceFile (const juce::String& path, const void* data, size_t numBytes);
+
+// Bytes made a piece at a time: a producer hands each piece to the consumer in order, stops when
+// the consumer returns false, and returns whether it handed over every piece.
+using PieceConsumer = std::function<bool (const char* data, size_t size)>;
+using PieceProducer = std::function<bool (const PieceConsumer& consume)>;
+
+// As replaceFile, for bytes that are never all in memory at once (the index of a large
+// library): `produce` is called twice, for the write and for the comparison with what the file
+// holds after its sync, and must make the same bytes both times.
+WriteResult replaceFileWith (const juce::String& path, const PieceProducer& produce);
 
 // True when nothing is at the path any more: removed now, or already gone.
 bool removeFile (const juce::String& path);

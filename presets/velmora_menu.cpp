@@ -2,18 +2,22 @@
 
 #include "PresetFiles.h"
 #include "PresetFolders.h"
+#include "PresetIndexText.h"
 #include "PresetNames.h"
 #include "PresetTree.h"
 #include "Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,10 +36,25 @@ using PresetTree::unlistedProperty;
 using PresetTree::unnamedPresetName;
 using PresetTree::userType;
 
-// What a folder node's children are ordered by: the name without its spaces.
+// What a folder node's children are ordered by: the name without its spaces. A space is one
+// byte that is never part of another character in UTF-8, so it is left out byte by byte: a scan
+// makes a key for every preset.
 juce::String orderKey (const juce::String& name)
 {
-    return name.removeCharacters (" ");
+    const auto* bytes = name.toRawUTF8();
+    const auto length = std::strlen (bytes);
+
+    if (std::memchr (bytes, ' ', length) == nullptr)
+        return name;
+
+    std::string key;
+    key.reserve (length);
+
+    for (const auto* byte = bytes; *byte != 0; ++byte)
+        if (*byte != ' ')
+            key.push_back (*byte);
+
+    return juce::String::fromUTF8 (key.data(), static_cast<int> (key.size()));
 }
 
 juce::String pathOf (const juce::ValueTree& node)
@@ -43,9 +62,15 @@ juce::String pathOf (const juce::ValueTree& node)
     return node[pathProperty].toString();
 }
 
+// The folder's path as the start of its entries' paths.
+juce::String pathPrefix (const juce::String& folder)
+{
+    return folder.endsWithChar ('/') ? folder : folder + "/";
+}
+
 juce::String childPath (const juce::String& folder, const juce::String& name)
 {
-    return (folder.endsWithChar ('/') ? folder : folder + "/") + name;
+    return pathPrefix (folder) + name;
 }
 
 // Scans a folder and its subfolders into a folder node. Every folder is entered once: a link
@@ -135,22 +160,42 @@ private:
                        [] (const Entry& a, const Entry& b) { return a.name.compareNatural (b.name) < 0; });
 
         const auto deeperAllowed = level < PresetFiles::deepestFolderLevel;
+        std::vector<KeyedNode> children;
+        children.reserve (folders.size() + presets.size());
 
         for (const auto& folder : folders)
             if (deeperAllowed && enter (folder.identity))
-                node.appendChild (scanFolder (childPath (path, folder.name), folder.name, level + 1, false), nullptr);
+                children.push_back ({ orderKey (folder.name),
+                                      scanFolder (childPath (path, folder.name), folder.name, level + 1, false) });
 
         for (const auto& link : links)
             if (deeperAllowed)
                 deferredLinks.push_back ({ node, childPath (path, link.name), link.name, link.identity, level + 1 });
 
-        for (const auto& preset : presets)
-            node.appendChild (juce::ValueTree (presetType, { { nameProperty, preset.name },
-                                                             { pathProperty, childPath (path, preset.name) } }),
-                              nullptr);
+        const auto prefix = pathPrefix (path);
 
-        node.sort (sorter, nullptr, false);
+        for (const auto& preset : presets)
+            children.push_back (
+                { orderKey (preset.name), juce::ValueTree (presetType, { { nameProperty, preset.name },
+                                                                         { pathProperty, prefix + preset.name } }) });
+
+        appendInOrder (node, children);
         return node;
+    }
+
+    using KeyedNode = std::pair<juce::String, juce::ValueTree>;
+
+    // Appends the children in the order `comparator` gives them. Sorting the nodes themselves
+    // makes both keys again at every comparison, which was half of a large library's scan. The
+    // same std::sort over the same sequence, answered alike, leaves every child where
+    // ValueTree::sort leaves it, names that only differ in case or spaces too.
+    static void appendInOrder (juce::ValueTree& node, std::vector<KeyedNode>& children)
+    {
+        std::sort (children.begin(), children.end(),
+                   [] (const KeyedNode& a, const KeyedNode& b) { return a.first.compareNatural (b.first) < 0; });
+
+        for (auto& child : children)
+            node.appendChild (child.second, nullptr);
     }
 
     // Keeps the presets that come first in the folder node's order, as many as the bounds let
@@ -260,6 +305,39 @@ void collectInMenuOrder (const juce::ValueTree& folder, std::vector<juce::ValueT
     for (const auto& child : folder)
         if (child.hasType (presetType))
             presets.push_back (child);
+}
+
+// The first (direction 1) or last (-1) preset of a folder in menu order: its subfolders' presets
+// come before its own.
+juce::ValueTree endPresetInMenuOrder (const juce::ValueTree& folder, int direction)
+{
+    const auto count = folder.getNumChildren();
+    const auto fromSubfolders = [&]
+    {
+        for (int i = direction > 0 ? 0 : count - 1; i >= 0 && i < count; i += direction)
+            if (const auto child = folder.getChild (i); child.hasType (folderType))
+                if (auto found = endPresetInMenuOrder (child, direction); found.isValid())
+                    return found;
+
+        return juce::ValueTree();
+    };
+    const auto ownPreset = [&]
+    {
+        for (int i = direction > 0 ? 0 : count - 1; i >= 0 && i < count; i += direction)
+            if (const auto child = folder.getChild (i); child.hasType (presetType))
+                return child;
+
+        return juce::ValueTree();
+    };
+
+    if (direction > 0)
+        if (auto found = fromSubfolders(); found.isValid())
+            return found;
+
+    if (auto found = ownPreset(); found.isValid())
+        return found;
+
+    return direction > 0 ? juce::ValueTree() : fromSubfolders();
 }
 
 std::vector<juce::ValueTree> childrenOf (const juce::ValueTree& tree)
@@ -478,18 +556,20 @@ void PresetLibrary::writeIndex()
     if (index == juce::File() || index.isDirectory())
         return;
 
-    if (const auto xml = tree.createXml())
-    {
-        juce::MemoryOutputStream text;
-        xml->writeTo (text);
+    // The same bytes need no write. The file is read no further than the text goes, and one
+    // byte more.
+    PresetFiles::RegularFileReader existing (index.getFullPathName());
+    std::vector<char> stored (PresetIndexText::pieceSize);
 
-        // Read back at most one byte more than the new content: the same bytes need no write.
-        if (const auto existing = PresetFiles::readRegularFile (index.getFullPathName(), text.getDataSize());
-            existing.has_value() && existing->matches (text.getData(), text.getDataSize()))
-            return;
+    if (existing.isOpen() &&
+        PresetIndexText::write (
+            tree, [&] (const char* data, size_t size)
+            { return existing.readExactly (stored.data(), size) && std::memcmp (stored.data(), data, size) == 0; }) &&
+        existing.isAtEnd())
+        return;
 
-        PresetFiles::replaceFile (index.getFullPathName(), text.getData(), text.getDataSize());
-    }
+    PresetFiles::replaceFileWith (index.getFullPathName(), [this] (const PresetFiles::PieceConsumer& consume)
+                                  { return PresetIndexText::write (tree, consume); });
 }
 
 void PresetLibrary::writeIndexSoon()
@@ -731,12 +811,10 @@ void Menu::loadDefaultPreset()
     // Without the default preset, factory presets or not, the first user preset is current,
     // as the menu lists them: never a folder, which has no file and no settings.
     auto user = getCategoryTree (Category::user);
-    std::vector<juce::ValueTree> userPresets;
-    collectInMenuOrder (user, userPresets);
 
-    if (!userPresets.empty())
+    if (const auto first = endPresetInMenuOrder (user, 1); first.isValid())
     {
-        currentPreset = userPresets.front();
+        currentPreset = first;
         return;
     }
 
@@ -897,6 +975,61 @@ std::vector<juce::ValueTree> Menu::getPresetsInMenuOrder()
         collectInMenuOrder (getCategoryTree (category), presets);
 
     return presets;
+}
+
+juce::ValueTree Menu::getNeighbourInMenuOrder (const juce::ValueTree& preset, int direction)
+{
+    if (!preset.hasType (presetType) || !isInPresetTree (preset))
+        return {};
+
+    const std::array<juce::ValueTree, 3> tops{ getCategoryTree (Category::factory), getCategoryTree (Category::artists),
+                                               getCategoryTree (Category::user) };
+    const auto inRange = [] (const juce::ValueTree& folder, int index)
+    { return index >= 0 && index < folder.getNumChildren(); };
+    auto folder = preset.getParent();
+
+    // The rest of its own folder: the presets after it; going back, the presets before it and
+    // then the folder's subfolders, whose presets the menu lists before the folder's own.
+    for (auto i = folder.indexOf (preset) + direction; inRange (folder, i); i += direction)
+        if (const auto sibling = folder.getChild (i); sibling.hasType (presetType))
+            return sibling;
+
+    if (direction < 0)
+        for (auto i = folder.getNumChildren() - 1; i >= 0; --i)
+            if (const auto child = folder.getChild (i); child.hasType (folderType))
+                if (auto found = endPresetInMenuOrder (child, -1); found.isValid())
+                    return found;
+
+    // Then out of the folder, a level at a time, and on into the other categories.
+    for (auto node = folder;;)
+    {
+        if (const auto top = std::find (tops.begin(), tops.end(), node); top != tops.end())
+        {
+            for (auto other = (top - tops.begin()) + direction; other >= 0 && other < 3; other += direction)
+                if (auto found = endPresetInMenuOrder (tops[static_cast<size_t> (other)], direction); found.isValid())
+                    return found;
+
+            return {};
+        }
+
+        const auto parent = node.getParent();
+
+        if (!parent.hasType (folderType))
+            return {};
+
+        for (auto i = parent.indexOf (node) + direction; inRange (parent, i); i += direction)
+            if (const auto sibling = parent.getChild (i); sibling.hasType (folderType))
+                if (auto found = endPresetInMenuOrder (sibling, direction); found.isValid())
+                    return found;
+
+        // The parent's own presets come after all of its subfolders.
+        if (direction > 0)
+            for (const auto& child : parent)
+                if (child.hasType (presetType))
+                    return child;
+
+        node = parent;
+    }
 }
 
 bool Menu::isInPresetTree (const juce::ValueTree& node) const

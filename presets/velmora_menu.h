@@ -286,6 +286,12 @@ public:
     // Thread: message thread.
     std::vector<juce::ValueTree> getPresetsInMenuOrder();
 
+    // The preset just after (direction 1) or just before (-1) a preset in that list, found from
+    // the preset's own place in the tree rather than by listing every preset; an invalid tree at
+    // either end, and for a node that is not a preset of the three categories.
+    // Thread: message thread.
+    juce::ValueTree getNeighbourInMenuOrder (const juce::ValueTree& preset, int direction);
+
     // Whether a node is part of the preset tree (the current preset may stand outside it: the
     // unnamed preset without a User folder, or settings that name no preset of the tree).
     // Thread: message thread.

@@ -16,7 +16,7 @@
 #include "PresetTree.h"
 #include "QuendrelAssets.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace velmora
 {
@@ -650,13 +650,9 @@ void MenuComponent::confirmDelete()
 void MenuComponent::step (int direction)
 {
     menu.refreshPresets();
-    const auto presets = menu.getPresetsInMenuOrder();
-    const auto at = std::find (presets.begin(), presets.end(), menu.currentPreset);
 
-    if (at != presets.end())
-        if (const auto next = (at - presets.begin()) + direction;
-            next >= 0 && next < static_cast<std::ptrdiff_t> (presets.size()))
-            menu.loadPreset (presets[static_cast<size_t> (next)]);
+    if (const auto neighbour = menu.getNeighbourInMenuOrder (menu.currentPreset, direction); neighbour.isValid())
+        menu.loadPreset (neighbour);
 
     loadMenu (true);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -175,6 +176,9 @@ TEST (PresetSorting, ComparatorOrdersByNameIgnoringSpacesAndCaseWithNumbersByVal
         { "letter case ignored", presetNode ("alpha.preset"), presetNode ("Beta.preset"), -1 },
         { "spaces ignored", presetNode ("My Preset.preset"), presetNode ("MyPreset.preset"), 0 },
         { "spaces ignored before the comparison", presetNode ("A B.preset"), presetNode ("AA.preset"), 1 },
+        { "spaces ignored beside letters beyond ASCII",
+          presetNode (juce::CharPointer_UTF8 ("\xc3\x89 \xe6\x97\xa5 .preset")),
+          presetNode (juce::CharPointer_UTF8 ("\xc3\x89\xe6\x97\xa5.preset")), 0 },
         { "the same name", presetNode ("Keys.preset"), presetNode ("Keys.preset"), 0 },
     };
 
@@ -186,6 +190,90 @@ TEST (PresetSorting, ComparatorOrdersByNameIgnoringSpacesAndCaseWithNumbersByVal
         EXPECT_EQ (sign (comparator.compareElements (c.first, c.second)), c.expectedSign) << c.description;
         EXPECT_EQ (sign (comparator.compareElements (c.second, c.first)), -c.expectedSign) << c.description;
     }
+}
+
+// Names that the comparator holds equal (letter case, spaces, digit runs of the same value), more
+// of them than std::sort orders by insertion, so where each lands depends on the sort itself:
+// the scan leaves them exactly where sorting the folder's nodes with the comparator does, after
+// the entries were first put in order by their whole names, folders before presets.
+TEST_F (PresetTree, NamesTheComparatorHoldsEqualKeepTheOrderOfSortingTheNodes)
+{
+    juce::StringArray folderNames, presetNames;
+
+    for (int i = 0; i < 12; ++i)
+    {
+        for (const auto& stem : { "Lead " + juce::String (i), "lead" + juce::String (i), "LEAD 0" + juce::String (i),
+                                  "Le ad" + juce::String (i) })
+            presetNames.add (stem + ".preset");
+
+        if (i % 3 == 0)
+            for (const auto& stem : { "Lead " + juce::String (i), "lead 0" + juce::String (i) })
+                folderNames.add (stem);
+    }
+
+    for (const auto& name : presetNames)
+        addPreset (userFolder(), name);
+
+    for (const auto& name : folderNames)
+        addPreset (userFolder(), name + "/Inside.preset");
+
+    start();
+
+    const auto byName = [] (juce::StringArray names)
+    {
+        std::sort (names.begin(), names.end(),
+                   [] (const juce::String& a, const juce::String& b) { return a.compareNatural (b) < 0; });
+        return names;
+    };
+    auto expected = folderNode ("User");
+
+    for (const auto& name : byName (folderNames))
+        expected.appendChild (folderNode (name), nullptr);
+
+    for (const auto& name : byName (presetNames))
+        expected.appendChild (presetNode (name), nullptr);
+
+    velmora::comparator comparator;
+    expected.sort (comparator, nullptr, false);
+
+    const auto scanned = menu().getCategoryTree (Category::user);
+    ASSERT_EQ (scanned.getNumChildren(), expected.getNumChildren());
+
+    for (int i = 0; i < expected.getNumChildren(); ++i)
+        EXPECT_EQ (scanned.getChild (i)["name"].toString(), expected.getChild (i)["name"].toString()) << "child " << i;
+}
+
+// Previous and next go from a preset's own place in the tree: through folders with and without
+// presets of their own, empty ones, deep ones and an empty category, they meet every preset
+// in the order of the menu's list and stop at its ends.
+TEST_F (PresetTree, NeighboursInMenuOrderWalkTheWholeListBothWays)
+{
+    for (const auto* path : { "A/B/C/One.preset", "A/B/Two.preset", "A/Three.preset", "A/Empty/", "A/D/E/",
+                              "Four.preset", "F/G/Five.preset", "QUENDREL AC GTR.preset" })
+        juce::String (path).endsWith ("/") ? (void)factoryFolder().getChildFile (path).createDirectory()
+                                           : (void)addPreset (factoryFolder(), path);
+
+    for (const auto* path : { "X/Y/Six.preset", "X/Seven.preset", "Eight.preset", "Z/" })
+        juce::String (path).endsWith ("/") ? (void)userFolder().getChildFile (path).createDirectory()
+                                           : (void)addPreset (userFolder(), path);
+
+    start();
+
+    const auto list = menu().getPresetsInMenuOrder();
+    ASSERT_EQ (list.size(), 9u);
+
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        const auto name = list[i]["name"].toString();
+        EXPECT_EQ (menu().getNeighbourInMenuOrder (list[i], 1), i + 1 < list.size() ? list[i + 1] : juce::ValueTree())
+            << "after " << name;
+        EXPECT_EQ (menu().getNeighbourInMenuOrder (list[i], -1), i > 0 ? list[i - 1] : juce::ValueTree())
+            << "before " << name;
+    }
+
+    const juce::ValueTree outside ("preset", { { "name", "Four.preset" } });
+    EXPECT_FALSE (menu().getNeighbourInMenuOrder (outside, 1).isValid());
+    EXPECT_FALSE (menu().getNeighbourInMenuOrder (menu().getCategoryTree (Category::factory), 1).isValid());
 }
 
 struct DefaultPresetCase

@@ -1,5 +1,6 @@
 #include "Parameters.h"
 #include "PresetFiles.h"
+#include "PresetIndexText.h"
 #include "PresetLibraryFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace preset_testing;
 using Category = velmora::Menu::Category;
@@ -226,6 +228,44 @@ TEST_F (SharedLibrary, TheIndexIsWrittenOnlyWhenItsContentChanges)
     EXPECT_EQ (inodeOf (indexFile()), secondInode);
     processor.reset();
     EXPECT_FALSE (indexFile().loadFileAsString().contains ("Added.preset"));
+}
+
+// The index is compared with the file a piece at a time as its text is made: a file that
+// differs only in its last byte, past the first piece, or by a byte too few or too many, is
+// written again.
+TEST_F (SharedLibrary, AnIndexThatDiffersAnywhereIsWrittenAgain)
+{
+    for (int i = 0; i < 400; ++i)
+        addPreset (userFolder(),
+                   "Preset number " + juce::String (i) + " with a name long enough to fill the index.preset");
+
+    start();
+    juce::MemoryBlock fresh;
+    ASSERT_TRUE (indexFile().loadFileAsData (fresh));
+    ASSERT_GT (fresh.getSize(), velmora::PresetIndexText::pieceSize + 100);
+
+    const std::pair<const char*, std::function<void (juce::MemoryBlock&)>> changes[]{
+        { "last byte changed", [] (juce::MemoryBlock& bytes) { bytes[bytes.getSize() - 1] = 'x'; } },
+        { "a byte changed in the second piece",
+          [] (juce::MemoryBlock& bytes) { bytes[velmora::PresetIndexText::pieceSize + 100] ^= 1; } },
+        { "one byte short", [] (juce::MemoryBlock& bytes) { bytes.setSize (bytes.getSize() - 1); } },
+        { "one byte more", [] (juce::MemoryBlock& bytes) { bytes.append ("\n", 1); } },
+        { "cut at the end of the first piece",
+          [] (juce::MemoryBlock& bytes) { bytes.setSize (velmora::PresetIndexText::pieceSize); } },
+    };
+
+    for (const auto& [description, change] : changes)
+    {
+        auto stale = fresh;
+        change (stale);
+        ASSERT_TRUE (indexFile().replaceWithData (stale.getData(), stale.getSize()));
+
+        menu().loadPresets();
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (indexFile().loadFileAsData (written));
+        EXPECT_EQ (written, fresh) << description;
+    }
 }
 
 // On Linux a VST3 host creates instances on its own thread, which is not JUCE's message thread

@@ -1,9 +1,15 @@
 // What each instance of the built VST3 costs as a host opens a project of many: instance after
 // instance is created through JUCE's hosting classes, prepared and run for one block, all kept
-// alive. Prints the first instance's time, and for every further one the time and the growth of
-// the process's resident memory, with no presets, with 2,000 in 40 folders and with 10,000 in
-// 200 folders installed in the standard preset folders, beside the figures of the build before
-// the preset library was shared by the instances of a process.
+// alive. Prints the first instance's time, and for every further one the time, the host
+// thread's CPU time and the growth of the process's resident memory, with no presets, with
+// 2,000 in 40 folders and with 10,000 in 200 folders installed in the standard preset folders.
+//
+// A host opening a project makes its instances from the descriptions its list of plug-ins
+// keeps: this program finds the description once, in the parent process, and hands it to the
+// process that measures, so its first instance pays for loading the module as a host's does.
+// The figures of the build before the preset library was shared by the instances of a process
+// were taken with a search of the bundle before each instance (which makes and ends an instance
+// of its own); the same is measured again beside them ("look-up ms").
 //
 // Each library size runs in a process of its own, so that memory freed by one is not reused by
 // the next. Run it through tools/isolated-run.sh (make bench does): the preset folders it fills
@@ -13,12 +19,14 @@
 // opens its editor and paints it whole, all kept open; the first pays for decoding the shared
 // pictures, each further one for its own paintings of them at its size.
 //
-// Usage: quendrel_instance_benchmark [further instances] [--presets N | --editors] [--vst3 bundle]
+// Usage: quendrel_instance_benchmark [further instances] [--presets N [--description file] | --editors]
+//        [--vst3 bundle]
 #include "PluginEditor.h"
 #include "PluginLoader.h"
 #include "PluginProcessor.h"
 #include "PresetLibraryFill.h"
 #include "ScratchProcessor.h"
+#include "ThreadTime.h"
 
 #include <juce_events/juce_events.h>
 
@@ -93,22 +101,53 @@ struct InstanceFigures
 {
     double firstMilliseconds = 0.0;
     std::vector<double> furtherMilliseconds;
+    std::vector<double> furtherCpuMilliseconds;
+    std::vector<double> furtherWithLookupMilliseconds;
     double furtherMegabytesEach = 0.0;
 };
 
-InstanceFigures measure (const juce::File& bundle, int furtherInstances)
+double millisecondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
+}
+
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The description a host's list holds: from the file the parent process wrote, or found here
+// (and then the module is loaded before the first instance is timed).
+std::unique_ptr<juce::PluginDescription> descriptionFrom (hosting::PluginLoader& loader, const juce::File& stored)
+{
+    if (const auto xml = juce::parseXML (stored))
+    {
+        auto description = std::make_unique<juce::PluginDescription>();
+
+        if (description->loadFromXml (*xml))
+            return description;
+    }
+
+    std::cout << "  (description found in this process: the first instance does not load the module)" << std::endl;
+    return loader.describe();
+}
+
+InstanceFigures measure (const juce::File& bundle, const juce::File& storedDescription, int furtherInstances)
 {
     hosting::PluginLoader loader (hosting::Format::vst3, bundle);
+    const auto description = descriptionFrom (loader, storedDescription);
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     InstanceFigures figures;
     double residentAfterFirst = 0.0;
 
-    for (int i = 0; i <= furtherInstances; ++i)
+    const auto makeOne = [&] (bool lookUpFirst)
     {
-        const auto start = std::chrono::steady_clock::now();
-        auto instance = loader.load (sampleRate, blockSize);
+        auto instance = lookUpFirst              ? loader.load (sampleRate, blockSize)
+                        : description != nullptr ? loader.load (*description, sampleRate, blockSize)
+                                                 : nullptr;
 
         if (instance == nullptr)
         {
@@ -119,9 +158,16 @@ InstanceFigures measure (const juce::File& bundle, int furtherInstances)
         instance->prepareToPlay (sampleRate, blockSize);
         buffer.clear();
         instance->processBlock (buffer, midi);
-        const auto milliseconds =
-            std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count();
         instances.push_back (std::move (instance));
+    };
+
+    for (int i = 0; i <= furtherInstances; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto cpuStart = threadCpuSeconds();
+        makeOne (false);
+        const auto cpuMilliseconds = 1000.0 * (threadCpuSeconds() - cpuStart);
+        const auto milliseconds = millisecondsSince (start);
 
         if (i == 0)
         {
@@ -131,10 +177,18 @@ InstanceFigures measure (const juce::File& bundle, int furtherInstances)
         else
         {
             figures.furtherMilliseconds.push_back (milliseconds);
+            figures.furtherCpuMilliseconds.push_back (cpuMilliseconds);
         }
     }
 
     figures.furtherMegabytesEach = (residentMegabytes() - residentAfterFirst) / juce::jmax (1, furtherInstances);
+
+    for (int i = 0; i < furtherInstances; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        makeOne (true);
+        figures.furtherWithLookupMilliseconds.push_back (millisecondsSince (start));
+    }
 
     for (auto& instance : instances)
         instance->releaseResources();
@@ -181,7 +235,8 @@ int measureEditors (int furtherEditors)
     return 0;
 }
 
-int runOne (const LibrarySize& size, const juce::File& bundle, int furtherInstances)
+int runOne (const LibrarySize& size, const juce::File& bundle, const juce::File& storedDescription,
+            int furtherInstances)
 {
     installLibrary (size);
     // Folders changed a moment before a scan are scanned again by the next instance, as a
@@ -189,12 +244,14 @@ int runOne (const LibrarySize& size, const juce::File& bundle, int furtherInstan
     // installed well before a host opens a project.
     std::this_thread::sleep_for (std::chrono::milliseconds (2500));
 
-    auto figures = measure (bundle, furtherInstances);
+    const auto figures = measure (bundle, storedDescription, furtherInstances);
     auto times = figures.furtherMilliseconds;
     std::sort (times.begin(), times.end());
 
     std::cout << figuresTag << " " << size.presets << " " << figures.firstMilliseconds << " " << times[times.size() / 2]
-              << " " << times.front() << " " << times.back() << " " << figures.furtherMegabytesEach << std::endl;
+              << " " << times.front() << " " << times.back() << " " << figures.furtherMegabytesEach << " "
+              << median (figures.furtherCpuMilliseconds) << " " << median (figures.furtherWithLookupMilliseconds)
+              << std::endl;
     return 0;
 }
 
@@ -203,16 +260,17 @@ void printRow (const LibrarySize& size, const juce::String& figuresLine)
     const auto numbers =
         juce::StringArray::fromTokens (figuresLine.fromFirstOccurrenceOf (figuresTag, false, false).trim(), " ", {});
 
-    if (numbers.size() < 6)
+    if (numbers.size() < 8)
     {
         std::cout << "  " << size.presets << " presets: no figures" << std::endl;
         return;
     }
 
     char line[256];
-    std::snprintf (line, sizeof (line), "%8d %8d %10.1f %10.2f %8.2f %8.2f %10.3f %10.1f %10.2f", size.presets,
-                   preset_fill::foldersFor (size.topFolders), numbers[1].getDoubleValue(), numbers[2].getDoubleValue(),
-                   numbers[3].getDoubleValue(), numbers[4].getDoubleValue(), numbers[5].getDoubleValue(),
+    std::snprintf (line, sizeof (line), "%8d %8d %10.1f %10.2f %8.2f %8.2f %8.2f %10.3f %11.2f %10.1f %10.2f",
+                   size.presets, preset_fill::foldersFor (size.topFolders), numbers[1].getDoubleValue(),
+                   numbers[2].getDoubleValue(), numbers[3].getDoubleValue(), numbers[4].getDoubleValue(),
+                   numbers[6].getDoubleValue(), numbers[5].getDoubleValue(), numbers[7].getDoubleValue(),
                    size.millisecondsBefore, size.megabytesBefore);
     std::cout << line << std::endl;
 }
@@ -224,6 +282,7 @@ int main (int argc, char** argv)
     auto furtherInstances = 24;
     auto presets = -1;
     auto bundle = hosting::builtBundle (hosting::Format::vst3);
+    juce::File storedDescription;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -233,6 +292,8 @@ int main (int argc, char** argv)
             presets = -2;
         else if (argument == "--presets" && i + 1 < argc)
             presets = juce::String (argv[++i]).getIntValue();
+        else if (argument == "--description" && i + 1 < argc)
+            storedDescription = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (argument == "--vst3" && i + 1 < argc)
             bundle = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (argument.containsOnly ("0123456789") && argument.isNotEmpty())
@@ -253,7 +314,7 @@ int main (int argc, char** argv)
     {
         for (const auto& size : librarySizes)
             if (size.presets == presets)
-                return runOne (size, bundle, furtherInstances);
+                return runOne (size, bundle, storedDescription, furtherInstances);
 
         std::cerr << "library sizes: 0, 2000, 10000" << std::endl;
         return 1;
@@ -262,10 +323,18 @@ int main (int argc, char** argv)
     std::cout << "Instances of the VST3 (" << bundle.getFileName()
               << "), one after another: create, prepare, one block of " << blockSize << "; " << furtherInstances
               << " further instances after the first" << std::endl;
-    std::cout << " presets  folders   first ms further ms   min ms   max ms  MB each  before ms  before MB"
+    std::cout << " presets  folders   first ms further ms   min ms   max ms   cpu ms    MB each look-up ms  before ms"
+                 "  before MB"
               << std::endl;
 
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const juce::TemporaryFile descriptionFile (".xml");
+    {
+        hosting::PluginLoader loader (hosting::Format::vst3, bundle);
+
+        if (const auto description = loader.describe(); description != nullptr)
+            description->createXml()->writeTo (descriptionFile.getFile());
+    }
 
     for (const auto& size : librarySizes)
     {
@@ -273,7 +342,8 @@ int main (int argc, char** argv)
         juce::String figuresLine;
 
         if (child.start (juce::StringArray{ self, juce::String (furtherInstances), "--presets",
-                                            juce::String (size.presets), "--vst3", bundle.getFullPathName() }))
+                                            juce::String (size.presets), "--vst3", bundle.getFullPathName(),
+                                            "--description", descriptionFile.getFile().getFullPathName() }))
         {
             const auto output = child.readAllProcessOutput();
 

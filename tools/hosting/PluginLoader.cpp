@@ -41,6 +41,12 @@ PluginLoader::PluginLoader (Format format, const juce::File& bundle, const juce:
 
 std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (double sampleRate, int blockSize)
 {
+    const auto description = describe();
+    return description != nullptr ? load (*description, sampleRate, blockSize) : nullptr;
+}
+
+std::unique_ptr<juce::PluginDescription> PluginLoader::describe()
+{
     if (pluginFormat == nullptr)
         return nullptr;
 
@@ -53,7 +59,16 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (double sampleRate
         return nullptr;
     }
 
-    return pluginFormat->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, lastError);
+    return std::unique_ptr<juce::PluginDescription> (descriptions.removeAndReturn (0));
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::PluginDescription& description,
+                                                               double sampleRate, int blockSize)
+{
+    if (pluginFormat == nullptr)
+        return nullptr;
+
+    return pluginFormat->createInstanceFromDescription (description, sampleRate, blockSize, lastError);
 }
 
 bool isIsolated()

@@ -29,6 +29,14 @@ public:
     // Returns nullptr and sets lastError when the plug-in cannot be loaded.
     std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize);
 
+    // The plug-in's description, as a host's list of plug-ins keeps it; nullptr (and lastError)
+    // when the bundle holds none. Finding it makes and ends an instance of the plug-in.
+    std::unique_ptr<juce::PluginDescription> describe();
+    // An instance from a description a host kept, as a host opens a project: the bundle is not
+    // searched again.
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::PluginDescription& description, double sampleRate,
+                                                     int blockSize);
+
     juce::String lastError;
 
 private:

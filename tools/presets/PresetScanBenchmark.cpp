@@ -15,6 +15,7 @@
 #include "PresetBarLayout.h"
 #include "PresetLibraryFill.h"
 #include "ScratchProcessor.h"
+#include "ThreadTime.h"
 #include "velmora_menuComponent.h"
 
 #include <juce_events/juce_events.h>
@@ -117,6 +118,32 @@ void writeBanks (const velmora::PresetFolders& folders, const juce::File& elsewh
     }
 }
 
+// The message thread's time for each of a number of clicks, and the CPU time it used: a save
+// and a delete wait for the disk to sync, which costs the thread time but no CPU.
+struct ClickTimes
+{
+    std::vector<double> milliseconds, cpuMilliseconds;
+
+    template <typename Work> void measure (Work&& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const auto cpuStart = threadCpuSeconds();
+        work();
+        cpuMilliseconds.push_back (1000.0 * (threadCpuSeconds() - cpuStart));
+        milliseconds.push_back (
+            std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+
+    void report (const char* what)
+    {
+        std::sort (milliseconds.begin(), milliseconds.end());
+        std::sort (cpuMilliseconds.begin(), cpuMilliseconds.end());
+        std::cout << "  " << what << ": median " << milliseconds[milliseconds.size() / 2] << " ms, min "
+                  << milliseconds.front() << " ms, max " << milliseconds.back() << " ms; CPU median "
+                  << cpuMilliseconds[cpuMilliseconds.size() / 2] << " ms" << std::endl;
+    }
+};
+
 // What the message thread spends on a click of the preset bar with the large library, two
 // instances with their bars open: a save and a delete (each with what the bars then show), a
 // step to the next or previous preset, and an opening of the menu (the check of the folders
@@ -128,39 +155,42 @@ void reportClicks (PluginAudioProcessor& processor, const velmora::PresetFolders
     PluginAudioProcessor other (folders);
     velmora::MenuComponent otherBar (*other.menu, velmora::BarEnvironment::standard());
     menu.loadDefaultPreset();
-    auto direction = 0;
+    ClickTimes steps, saves, deletes, openings;
 
-    report ("previous or next click",
-            millisecondsOf (runs,
-                            [&]
-                            {
-                                bar.buttonClicked (
-                                    bar.buttons[(direction++ / 3) % 2 == 0 ? PresetBarLayout::nextButton
-                                                                           : PresetBarLayout::previousButton]);
-                            }));
+    for (int run = 0; run < runs; ++run)
+        steps.measure (
+            [&]
+            {
+                bar.buttonClicked (
+                    bar.buttons[(run / 3) % 2 == 0 ? PresetBarLayout::nextButton : PresetBarLayout::previousButton]);
+            });
 
-    std::vector<double> saves, deletes;
+    steps.report ("previous or next click");
 
     for (int run = 0; run < runs; ++run)
     {
         const auto target = menu.getSaveTarget (folders.userPresets.getChildFile ("Bench " + juce::String (run)));
-        const auto saveStart = std::chrono::steady_clock::now();
-        menu.saveCurrentPreset (target);
-        bar.loadMenu (true);
-        const auto deleteStart = std::chrono::steady_clock::now();
-        menu.deleteCurrentPreset();
-        bar.loadMenu (true);
-        const auto end = std::chrono::steady_clock::now();
-        saves.push_back (std::chrono::duration<double, std::milli> (deleteStart - saveStart).count());
-        deletes.push_back (std::chrono::duration<double, std::milli> (end - deleteStart).count());
+        saves.measure (
+            [&]
+            {
+                menu.saveCurrentPreset (target);
+                bar.loadMenu (true);
+            });
+        deletes.measure (
+            [&]
+            {
+                menu.deleteCurrentPreset();
+                bar.loadMenu (true);
+            });
     }
 
-    std::sort (saves.begin(), saves.end());
-    std::sort (deletes.begin(), deletes.end());
-    report ("save (a new file, synced)", saves);
-    report ("delete", deletes);
-    report ("menu opening",
-            millisecondsOf (runs, [&] { bar.buttonClicked (bar.buttons[PresetBarLayout::menuButton]); }));
+    saves.report ("save (a new file, synced)");
+    deletes.report ("delete");
+
+    for (int run = 0; run < runs; ++run)
+        openings.measure ([&] { bar.buttonClicked (bar.buttons[PresetBarLayout::menuButton]); });
+
+    openings.report ("menu opening");
 }
 
 void reportConstruction (const velmora::PresetFolders& folders, int runs)
