@@ -3,9 +3,15 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <initializer_list>
+#include <iterator>
 
 namespace
 {
+// 1.5 * 2^23 + 127, for rounding to an integer exponent (see expOfNegative), and the bits of
+// sqrt (1/2), where fastLog splits the exponent.
+constexpr float exponentShifter = 12582912.0f + 127.0f;
+constexpr int squareRootOfHalfBits = 0x3f3504f3;
+
 // The band that must keep its level: up to 20 kHz, or the same fraction of a lower host rate.
 constexpr double passbandEdge = 20000.0;
 constexpr double passbandEdgeRatio = passbandEdge / 44100.0;
@@ -31,18 +37,19 @@ std::complex<double> allpassChain (const double* alphas, int count, std::complex
     return product;
 }
 
-// The exponential of the solid-state curve's antiderivative at the top rate, where it is
-// evaluated four or eight times per host sample: single precision throughout (x = n ln 2 + r, e^r from a degree-5
-// polynomial, 2^n put into the exponent), within 2 units in the last place, at a third of the cost of the table-driven
-// exp4 that the standard chain needs for its bit-exact output.
-QUENDREL_ALWAYS_INLINE Float4 fastExp (Float4 x) noexcept
+// The exponential of a float that is not positive, at the top rate, where it is evaluated four
+// or eight times per host sample: single precision throughout (x = n ln 2 + r, e^r from a
+// degree-5 polynomial, 2^n put into the exponent), within 2 units in the last place, at a third
+// of the cost of the table-driven exp4 that the standard chain needs for its bit-exact output.
+// n is rounded by adding 1.5 * 2^23 + 127, which leaves n + 127 in the low bits of the sum.
+QUENDREL_ALWAYS_INLINE Float4 expOfNegative (Float4 x) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
-    // Beyond these the result would leave the normal range; the clamp also turns a NaN finite.
-    auto v = _mm_min_ps (_mm_max_ps (x.v, _mm_set1_ps (-87.0f)), _mm_set1_ps (88.0f));
-    const auto estimate = _mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f));
-    const auto truncated = _mm_cvtepi32_ps (_mm_cvttps_epi32 (estimate));
-    const auto n = _mm_sub_ps (truncated, _mm_and_ps (_mm_cmpgt_ps (truncated, estimate), _mm_set1_ps (1.0f)));
+    // Below this the result would leave the normal range; the clamp also turns a NaN finite.
+    auto v = _mm_max_ps (x.v, _mm_set1_ps (-87.0f));
+    const auto shifter = _mm_set1_ps (exponentShifter);
+    const auto rounded = _mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (1.44269504088896341f)), shifter);
+    const auto n = _mm_sub_ps (rounded, shifter);
     v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (0.693359375f)));
     v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (-2.12194440e-4f)));
 
@@ -51,26 +58,24 @@ QUENDREL_ALWAYS_INLINE Float4 fastExp (Float4 x) noexcept
         y = _mm_add_ps (_mm_mul_ps (y, v), _mm_set1_ps (c));
 
     y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (y, _mm_mul_ps (v, v)), v), _mm_set1_ps (1.0f));
-    const auto scale =
-        _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (_mm_cvttps_epi32 (n), _mm_set1_epi32 (127)), 23));
-    return { _mm_mul_ps (y, scale) };
+    return { _mm_mul_ps (y, _mm_castsi128_ps (_mm_slli_epi32 (_mm_castps_si128 (rounded), 23))) };
 #else
     return exp4 (x);
 #endif
 }
 
-// The natural logarithm of four positive floats: x = m 2^e with m in [sqrt(1/2), sqrt(2)),
+// The natural logarithm of four positive normal floats: x = m 2^e with m in [sqrt(1/2),
+// sqrt(2)) (the integer subtraction of sqrt(1/2)'s bits moves the exponent's boundary there),
 // log (m) from a degree-9 polynomial, e ln 2 added in two parts; within 2 units in the last
-// place over the normal range.
+// place.
 QUENDREL_ALWAYS_INLINE Float4 fastLog (Float4 x) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
-    const auto bits = _mm_castps_si128 (_mm_max_ps (x.v, _mm_set1_ps (1.0e-30f)));
-    auto e = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (126)));
-    auto m = _mm_or_ps (_mm_castsi128_ps (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff))), _mm_set1_ps (0.5f));
-    const auto small = _mm_cmplt_ps (m, _mm_set1_ps (0.707106781186547524f));
-    e = _mm_sub_ps (e, _mm_and_ps (small, _mm_set1_ps (1.0f)));
-    m = _mm_sub_ps (_mm_add_ps (m, _mm_and_ps (small, m)), _mm_set1_ps (1.0f));
+    const auto bits = _mm_castps_si128 (x.v);
+    const auto exponent = _mm_srai_epi32 (_mm_sub_epi32 (bits, _mm_set1_epi32 (squareRootOfHalfBits)), 23);
+    const auto e = _mm_cvtepi32_ps (exponent);
+    const auto m =
+        _mm_sub_ps (_mm_castsi128_ps (_mm_sub_epi32 (bits, _mm_slli_epi32 (exponent, 23))), _mm_set1_ps (1.0f));
 
     const auto z = _mm_mul_ps (m, m);
     auto y = _mm_set1_ps (7.0376836292e-2f);
@@ -85,6 +90,26 @@ QUENDREL_ALWAYS_INLINE Float4 fastLog (Float4 x) noexcept
 #else
     return Float4::lanes (std::log (x.lane (0)), std::log (x.lane (1)), std::log (x.lane (2)), std::log (x.lane (3)));
 #endif
+}
+
+// 2 ln ((1 + t) / 2) for t in [0, 1]: the solid-state curve's antiderivative less |u|, with
+// t = e^-|u|. A degree-8 polynomial in t - 1/2 (fitted at Chebyshev nodes) reaches the rounding
+// of its own evaluation, 1e-7, at the cost of a third of a logarithm.
+constexpr float halfLogCoefficients[] = { 2.0f * -6.0066049919e-3f, 2.0f * 1.0238179937e-2f,
+                                          2.0f * -1.4410552569e-2f, 2.0f * 2.5969792157e-2f,
+                                          2.0f * -4.9398384988e-2f, 2.0f * 9.8791442811e-2f,
+                                          2.0f * -2.2222192585e-1f, 2.0f * 6.6666615009e-1f,
+                                          2.0f * -2.8768208623e-1f };
+
+QUENDREL_ALWAYS_INLINE Float4 twiceLogOfMeanWithOne (Float4 t) noexcept
+{
+    const auto w = t - Float4::broadcast (0.5f);
+    auto y = Float4::broadcast (halfLogCoefficients[0]);
+
+    for (size_t i = 1; i < std::size (halfLogCoefficients); ++i)
+        y = y * w + Float4::broadcast (halfLogCoefficients[i]);
+
+    return y;
 }
 
 // {carried, v0, v1, v2}: each lane's previous sample, where `carried` holds the sample before
@@ -117,11 +142,9 @@ const auto lowerConstant = static_cast<float> (
     lowerScale * std::log (static_cast<double> (Preamps::lowerDenominatorOffset + Preamps::lowerKnee)));
 } // namespace tubeIntegral
 
-QUENDREL_ALWAYS_INLINE Float4 tubeAntiderivative (Float4 x) noexcept
+QUENDREL_ALWAYS_INLINE Float4 tubeAntiderivative (Float4 x, Float4 above, Float4 below) noexcept
 {
     using namespace tubeIntegral;
-    const auto above = Float4::greaterThan (x, Float4::broadcast (Preamps::upperKnee));
-    const auto below = Float4::lessThan (x, Float4::broadcast (-Preamps::lowerKnee));
     auto argument =
         Float4::select (below, Float4::broadcast (Preamps::lowerDenominatorOffset) - x, Float4::broadcast (1.0f));
     argument = Float4::select (above, x + Float4::broadcast (Preamps::upperDenominatorOffset), argument);
@@ -136,26 +159,21 @@ QUENDREL_ALWAYS_INLINE Float4 tubeAntiderivative (Float4 x) noexcept
 // The tube curve with first-order antiderivative anti-aliasing over four consecutive samples of
 // one signal: the curve's mean over the straight line from each sample's predecessor to it,
 // (F (x) - F (x')) / (x - x'). Where the two are so close that the difference would be lost to
-// rounding, the curve at their midpoint, which is the same to second order; between the knees,
-// where the curve is x, that midpoint exactly.
+// rounding, the curve at their midpoint, which is the same to second order. Between the knees
+// the quotient is the midpoint too, but for a rounding error under 1e-6 of full scale.
 QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Float4& previousIntegral) noexcept
 {
     // Far beyond the knees the curve is flat; bounding x keeps the integral's rounding small.
     x = Float4::min (Float4::max (x, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
-    const auto integral = tubeAntiderivative (x);
+    const auto upper = Float4::broadcast (Preamps::upperKnee), lower = Float4::broadcast (-Preamps::lowerKnee);
+    const auto integral = tubeAntiderivative (x, Float4::greaterThan (x, upper), Float4::lessThan (x, lower));
     const auto before = previousSamples (x, previousX);
     const auto integralBefore = previousSamples (integral, previousIntegral);
 
     const auto step = x - before;
     const auto midpoint = Float4::broadcast (0.5f) * (x + before);
     const auto tolerance = Float4::broadcast (1.0e-2f) * Float4::max (Float4::abs (x), Float4::broadcast (1.0f));
-    const auto upper = Float4::broadcast (Preamps::upperKnee), lower = Float4::broadcast (-Preamps::lowerKnee);
-    const auto outsideKnees =
-        Float4::bitOr (Float4::bitOr (Float4::greaterThan (x, upper), Float4::lessThan (x, lower)),
-                       Float4::bitOr (Float4::greaterThan (before, upper), Float4::lessThan (before, lower)));
     const auto close = Float4::lessThan (Float4::abs (step), tolerance);
-    const auto everyLane = Float4::notEqual (Float4::broadcast (0.0f), Float4::broadcast (1.0f));
-    const auto atMidpoint = Float4::select (outsideKnees, close, everyLane);
 
     // The curve at the midpoint as Preamps::tubeCurve computes it, numerator over denominator,
     // so that one division serves both cases.
@@ -168,8 +186,7 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Floa
     denominator =
         Float4::select (midAbove, midpoint + Float4::broadcast (Preamps::upperDenominatorOffset), denominator);
 
-    return Float4::select (atMidpoint, numerator, integral - integralBefore) /
-           Float4::select (atMidpoint, denominator, step);
+    return Float4::select (close, numerator, integral - integralBefore) / Float4::select (close, denominator, step);
 }
 
 // The solid-state curve with the same anti-aliasing, in u = k s, where it is tanh (u / 2):
@@ -183,9 +200,9 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Flo
 {
     u = Float4::min (Float4::max (u, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
     const auto magnitude = Float4::abs (u);
-    const auto one = Float4::broadcast (1.0f), half = Float4::broadcast (0.5f), two = Float4::broadcast (2.0f);
-    const auto e = fastExp (Float4::broadcast (0.0f) - magnitude);
-    const auto integral = magnitude + two * fastLog (half + half * e);
+    const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f);
+    const auto e = expOfNegative (Float4::broadcast (0.0f) - magnitude);
+    const auto integral = magnitude + twiceLogOfMeanWithOne (e);
     const auto distance = Float4::bitOr (one - e, Float4::bitAnd (u, Float4::broadcast (-0.0f)));
 
     const auto before = previousSamples (u, previousU);
@@ -216,9 +233,13 @@ QUENDREL_AVX2_INLINE __m256 broadcast (float x) noexcept
     return _mm256_set1_ps (x);
 }
 
-QUENDREL_AVX2_INLINE __m256 select (__m256 mask, __m256 ifTrue, __m256 ifFalse) noexcept
+// Picks ifTrue in the lanes where `sign` has its sign bit set. The conditions below are written
+// as differences whose sign bit says whether they hold (x > k as k - x, x < k as x - k): one
+// operation each, like a comparison, and GCC then selects directly instead of testing a
+// comparison's result again.
+QUENDREL_AVX2_INLINE __m256 select (__m256 sign, __m256 ifTrue, __m256 ifFalse) noexcept
 {
-    return _mm256_blendv_ps (ifFalse, ifTrue, mask);
+    return _mm256_blendv_ps (ifFalse, ifTrue, sign);
 }
 
 QUENDREL_AVX2_INLINE __m256 abs (__m256 x) noexcept
@@ -226,11 +247,12 @@ QUENDREL_AVX2_INLINE __m256 abs (__m256 x) noexcept
     return _mm256_andnot_ps (broadcast (-0.0f), x);
 }
 
-QUENDREL_AVX2_INLINE __m256 exp (__m256 x) noexcept
+QUENDREL_AVX2_INLINE __m256 expOfNegative (__m256 x) noexcept
 {
-    auto v = _mm256_min_ps (_mm256_max_ps (x, broadcast (-87.0f)), broadcast (88.0f));
-    const auto n = _mm256_round_ps (_mm256_mul_ps (v, broadcast (1.44269504088896341f)),
-                                    _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    auto v = _mm256_max_ps (x, broadcast (-87.0f));
+    const auto shifter = broadcast (exponentShifter);
+    const auto rounded = _mm256_fmadd_ps (v, broadcast (1.44269504088896341f), shifter);
+    const auto n = _mm256_sub_ps (rounded, shifter);
     v = _mm256_fnmadd_ps (n, broadcast (0.693359375f), v);
     v = _mm256_fnmadd_ps (n, broadcast (-2.12194440e-4f), v);
 
@@ -239,20 +261,16 @@ QUENDREL_AVX2_INLINE __m256 exp (__m256 x) noexcept
         y = _mm256_fmadd_ps (y, v, broadcast (c));
 
     y = _mm256_add_ps (_mm256_fmadd_ps (y, _mm256_mul_ps (v, v), v), broadcast (1.0f));
-    const auto scale = _mm256_castsi256_ps (
-        _mm256_slli_epi32 (_mm256_add_epi32 (_mm256_cvtps_epi32 (n), _mm256_set1_epi32 (127)), 23));
-    return _mm256_mul_ps (y, scale);
+    return _mm256_mul_ps (y, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_castps_si256 (rounded), 23)));
 }
 
 QUENDREL_AVX2_INLINE __m256 log (__m256 x) noexcept
 {
-    const auto bits = _mm256_castps_si256 (_mm256_max_ps (x, broadcast (1.0e-30f)));
-    auto e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (126)));
-    auto m =
-        _mm256_or_ps (_mm256_castsi256_ps (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff))), broadcast (0.5f));
-    const auto small = _mm256_cmp_ps (m, broadcast (0.707106781186547524f), _CMP_LT_OQ);
-    e = _mm256_sub_ps (e, _mm256_and_ps (small, broadcast (1.0f)));
-    m = _mm256_sub_ps (_mm256_add_ps (m, _mm256_and_ps (small, m)), broadcast (1.0f));
+    const auto bits = _mm256_castps_si256 (x);
+    const auto exponent = _mm256_srai_epi32 (_mm256_sub_epi32 (bits, _mm256_set1_epi32 (squareRootOfHalfBits)), 23);
+    const auto e = _mm256_cvtepi32_ps (exponent);
+    const auto m = _mm256_sub_ps (_mm256_castsi256_ps (_mm256_sub_epi32 (bits, _mm256_slli_epi32 (exponent, 23))),
+                                  broadcast (1.0f));
 
     const auto z = _mm256_mul_ps (m, m);
     auto y = broadcast (7.0376836292e-2f);
@@ -266,6 +284,17 @@ QUENDREL_AVX2_INLINE __m256 log (__m256 x) noexcept
     return _mm256_fmadd_ps (e, broadcast (0.693359375f), _mm256_add_ps (m, y));
 }
 
+QUENDREL_AVX2_INLINE __m256 twiceLogOfMeanWithOne (__m256 t) noexcept
+{
+    const auto w = _mm256_sub_ps (t, broadcast (0.5f));
+    auto y = broadcast (halfLogCoefficients[0]);
+
+    for (size_t i = 1; i < std::size (halfLogCoefficients); ++i)
+        y = _mm256_fmadd_ps (y, w, broadcast (halfLogCoefficients[i]));
+
+    return y;
+}
+
 // Each half's previous samples, where `carried` holds the sample before each half's first in
 // that half's first lane; afterwards it holds each half's last there.
 QUENDREL_AVX2_INLINE __m256 previousSamples (__m256 v, __m256& carried) noexcept
@@ -275,11 +304,12 @@ QUENDREL_AVX2_INLINE __m256 previousSamples (__m256 v, __m256& carried) noexcept
     return shifted;
 }
 
-QUENDREL_AVX2_INLINE __m256 tubeAntiderivative (__m256 x) noexcept
+QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256& previousIntegral) noexcept
 {
     using namespace tubeIntegral;
-    const auto above = _mm256_cmp_ps (x, broadcast (Preamps::upperKnee), _CMP_GT_OQ);
-    const auto below = _mm256_cmp_ps (x, broadcast (-Preamps::lowerKnee), _CMP_LT_OQ);
+    x = _mm256_min_ps (_mm256_max_ps (x, broadcast (-1.0e4f)), broadcast (1.0e4f));
+    const auto above = _mm256_sub_ps (broadcast (Preamps::upperKnee), x);
+    const auto below = _mm256_add_ps (x, broadcast (Preamps::lowerKnee));
     auto argument = select (below, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), x), broadcast (1.0f));
     argument = select (above, _mm256_add_ps (x, broadcast (Preamps::upperDenominatorOffset)), argument);
     const auto logarithm = log (argument);
@@ -289,37 +319,25 @@ QUENDREL_AVX2_INLINE __m256 tubeAntiderivative (__m256 x) noexcept
         _mm256_add_ps (_mm256_fnmadd_ps (broadcast (upperScale), logarithm, x), broadcast (upperConstant));
     const auto lower =
         _mm256_fnmadd_ps (broadcast (lowerScale), logarithm, _mm256_sub_ps (broadcast (lowerConstant), x));
-    return select (above, upper, select (below, lower, inside));
-}
+    const auto integral = select (above, upper, select (below, lower, inside));
 
-QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256& previousIntegral) noexcept
-{
-    x = _mm256_min_ps (_mm256_max_ps (x, broadcast (-1.0e4f)), broadcast (1.0e4f));
-    const auto integral = tubeAntiderivative (x);
     const auto before = previousSamples (x, previousX);
     const auto integralBefore = previousSamples (integral, previousIntegral);
-
     const auto step = _mm256_sub_ps (x, before);
     const auto midpoint = _mm256_mul_ps (broadcast (0.5f), _mm256_add_ps (x, before));
-    const auto tolerance = _mm256_mul_ps (broadcast (1.0e-2f), _mm256_max_ps (abs (x), broadcast (1.0f)));
-    const auto upper = broadcast (Preamps::upperKnee), lower = broadcast (-Preamps::lowerKnee);
-    const auto outsideKnees = _mm256_or_ps (
-        _mm256_or_ps (_mm256_cmp_ps (x, upper, _CMP_GT_OQ), _mm256_cmp_ps (x, lower, _CMP_LT_OQ)),
-        _mm256_or_ps (_mm256_cmp_ps (before, upper, _CMP_GT_OQ), _mm256_cmp_ps (before, lower, _CMP_LT_OQ)));
-    const auto close = _mm256_cmp_ps (abs (step), tolerance, _CMP_LT_OQ);
-    const auto atMidpoint =
-        _mm256_or_ps (close, _mm256_xor_ps (outsideKnees, _mm256_castsi256_ps (_mm256_set1_epi32 (-1))));
+    const auto close =
+        _mm256_fnmadd_ps (_mm256_max_ps (abs (x), broadcast (1.0f)), broadcast (1.0e-2f), abs (step));
 
-    const auto midAbove = _mm256_cmp_ps (midpoint, upper, _CMP_GT_OQ);
-    const auto midBelow = _mm256_cmp_ps (midpoint, lower, _CMP_LT_OQ);
+    const auto midAbove = _mm256_sub_ps (broadcast (Preamps::upperKnee), midpoint);
+    const auto midBelow = _mm256_add_ps (midpoint, broadcast (Preamps::lowerKnee));
     auto numerator = select (midBelow, _mm256_add_ps (midpoint, broadcast (Preamps::lowerKneeSquared)), midpoint);
     numerator = select (midAbove, _mm256_sub_ps (midpoint, broadcast (Preamps::upperKneeSquared)), numerator);
     auto denominator =
         select (midBelow, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), midpoint), broadcast (1.0f));
     denominator = select (midAbove, _mm256_add_ps (midpoint, broadcast (Preamps::upperDenominatorOffset)), denominator);
 
-    return _mm256_div_ps (select (atMidpoint, numerator, _mm256_sub_ps (integral, integralBefore)),
-                          select (atMidpoint, denominator, step));
+    return _mm256_div_ps (select (close, numerator, _mm256_sub_ps (integral, integralBefore)),
+                          select (close, denominator, step));
 }
 
 QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m256& previousIntegral,
@@ -327,9 +345,9 @@ QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m25
 {
     u = _mm256_min_ps (_mm256_max_ps (u, broadcast (-1.0e4f)), broadcast (1.0e4f));
     const auto magnitude = abs (u);
-    const auto one = broadcast (1.0f), half = broadcast (0.5f), two = broadcast (2.0f);
-    const auto e = exp (_mm256_sub_ps (_mm256_setzero_ps(), magnitude));
-    const auto integral = _mm256_fmadd_ps (two, log (_mm256_fmadd_ps (half, e, half)), magnitude);
+    const auto one = broadcast (1.0f), two = broadcast (2.0f);
+    const auto e = expOfNegative (_mm256_sub_ps (_mm256_setzero_ps(), magnitude));
+    const auto integral = _mm256_add_ps (twiceLogOfMeanWithOne (e), magnitude);
     // 1 - e^-|u| with u's sign: the curve is d / (2 - |d|).
     const auto distance = _mm256_or_ps (_mm256_sub_ps (one, e), _mm256_and_ps (u, broadcast (-0.0f)));
 
@@ -337,8 +355,7 @@ QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m25
     const auto integralBefore = previousSamples (integral, previousIntegral);
     const auto distanceBefore = previousSamples (distance, previousDistance);
     const auto step = _mm256_sub_ps (u, before);
-    const auto close =
-        _mm256_cmp_ps (abs (step), _mm256_mul_ps (broadcast (1.0e-2f), _mm256_max_ps (magnitude, one)), _CMP_LT_OQ);
+    const auto close = _mm256_fnmadd_ps (_mm256_max_ps (magnitude, one), broadcast (1.0e-2f), abs (step));
 
     // The mean of the curve at both ends over one denominator, so that one division serves both
     // cases.
