@@ -2,6 +2,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <iterator>
 
@@ -95,11 +96,11 @@ QUENDREL_ALWAYS_INLINE Float4 fastLog (Float4 x) noexcept
 // 2 ln ((1 + t) / 2) for t in [0, 1]: the solid-state curve's antiderivative less |u|, with
 // t = e^-|u|. A degree-8 polynomial in t - 1/2 (fitted at Chebyshev nodes) reaches the rounding
 // of its own evaluation, 1e-7, at the cost of a third of a logarithm.
-constexpr float halfLogCoefficients[] = { 2.0f * -6.0066049919e-3f, 2.0f * 1.0238179937e-2f,
-                                          2.0f * -1.4410552569e-2f, 2.0f * 2.5969792157e-2f,
-                                          2.0f * -4.9398384988e-2f, 2.0f * 9.8791442811e-2f,
-                                          2.0f * -2.2222192585e-1f, 2.0f * 6.6666615009e-1f,
-                                          2.0f * -2.8768208623e-1f };
+constexpr float halfLogCoefficients[] = {
+    2.0f * -6.0066049919e-3f, 2.0f * 1.0238179937e-2f,  2.0f * -1.4410552569e-2f,
+    2.0f * 2.5969792157e-2f,  2.0f * -4.9398384988e-2f, 2.0f * 9.8791442811e-2f,
+    2.0f * -2.2222192585e-1f, 2.0f * 6.6666615009e-1f,  2.0f * -2.8768208623e-1f
+};
 
 QUENDREL_ALWAYS_INLINE Float4 twiceLogOfMeanWithOne (Float4 t) noexcept
 {
@@ -325,8 +326,7 @@ QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256
     const auto integralBefore = previousSamples (integral, previousIntegral);
     const auto step = _mm256_sub_ps (x, before);
     const auto midpoint = _mm256_mul_ps (broadcast (0.5f), _mm256_add_ps (x, before));
-    const auto close =
-        _mm256_fnmadd_ps (_mm256_max_ps (abs (x), broadcast (1.0f)), broadcast (1.0e-2f), abs (step));
+    const auto close = _mm256_fnmadd_ps (_mm256_max_ps (abs (x), broadcast (1.0f)), broadcast (1.0e-2f), abs (step));
 
     const auto midAbove = _mm256_sub_ps (broadcast (Preamps::upperKnee), midpoint);
     const auto midBelow = _mm256_add_ps (midpoint, broadcast (Preamps::lowerKnee));
@@ -379,10 +379,12 @@ QUENDREL_AVX2_INLINE void splitPair (__m256 pair, Float4 (&halves)[2]) noexcept
 } // namespace eightLanes
 #endif
 
-QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& state) noexcept
+// One allpass of a chain, y = a (x - y') + x': lastInput holds x' and becomes x; lastOutput
+// holds y', which the next allpass of the chain replaces (or the chain's end, with its output).
+QUENDREL_ALWAYS_INLINE Float4 allpass (Float4 alpha, Float4 input, Float4& lastInput, Float4 lastOutput) noexcept
 {
-    const auto output = alpha * input + state;
-    state = input - alpha * output;
+    const auto output = (alpha * input + lastInput) - alpha * lastOutput;
+    lastInput = input;
     return output;
 }
 } // namespace
@@ -433,8 +435,8 @@ void OversampledPreamps::HalfBand::clear() noexcept
 {
     const auto zero = Float4::broadcast (0.0f);
 
-    for (int i = 0; i < maximumAllpasses; ++i)
-        upState[i] = downState[i][0] = downState[i][1] = zero;
+    for (int i = 0; i <= maximumAllpasses; ++i)
+        upLast[i] = downLast[i][0] = downLast[i][1] = zero;
 
     downDelayedOutput = zero;
 }
@@ -458,11 +460,12 @@ void OversampledPreamps::HalfBand::up (const Float4* input, int count, Float4* o
         int n = 0;
 
         for (; n < shorter; ++n)
-            x = allpass (upAlpha[n], x, upState[n]);
+            x = allpass (upAlpha[n], x, upLast[n], upLast[n + 1]);
 
         for (; n < longest; ++n)
-            x = Float4::select (upKeep[n], allpass (upAlpha[n], x, upState[n]), x);
+            x = Float4::select (upKeep[n], allpass (upAlpha[n], x, upLast[n], upLast[n + 1]), x);
 
+        upLast[longest] = x;
         output[2 * i] = Float4::lowHalves (x, x);
         output[2 * i + 1] = Float4::highHalves (x, x);
     }
@@ -478,11 +481,13 @@ void OversampledPreamps::HalfBand::down (const Float4* input, int count, Float4*
         auto odd = input[2 * i + 1];
 
         for (int n = 0; n < directCount; ++n)
-            even = allpass (downAlpha[n][0], even, downState[n][0]);
+            even = allpass (downAlpha[n][0], even, downLast[n][0], downLast[n + 1][0]);
 
         for (int n = 0; n < delayedCount; ++n)
-            odd = allpass (downAlpha[n][1], odd, downState[n][1]);
+            odd = allpass (downAlpha[n][1], odd, downLast[n][1], downLast[n + 1][1]);
 
+        downLast[directCount][0] = even;
+        downLast[delayedCount][1] = odd;
         output[i] = (downDelayedOutput + even) * half;
         downDelayedOutput = odd;
     }
@@ -522,56 +527,85 @@ QUENDREL_AVX2_INLINE __m256 blend (__m256 ifFalse, __m256 ifTrue, __m256 mask) n
 }
 
 template <int shorter, int longest, typename Vector>
-QUENDREL_AVX2_INLINE void runAllpasses (Vector& x, Vector* state, const Vector* alpha, const Vector* keep,
+QUENDREL_AVX2_INLINE void runAllpasses (Vector& x, Vector* last, const Vector* alpha, const Vector* keep,
                                         int runtimeShorter, int runtimeLongest) noexcept
 {
     constexpr bool general = longest == 0;
     const auto first = general ? runtimeShorter : shorter;
-    const auto last = general ? runtimeLongest : longest;
+    const auto end = general ? runtimeLongest : longest;
 
     for (int n = 0; n < first; ++n)
     {
-        const auto y = multiplyAdd (alpha[n], x, state[n]);
-        state[n] = negatedMultiplyAdd (alpha[n], y, x);
+        const auto y = negatedMultiplyAdd (alpha[n], last[n + 1], multiplyAdd (alpha[n], x, last[n]));
+        last[n] = x;
         x = y;
     }
 
-    for (int n = first; n < last; ++n)
+    for (int n = first; n < end; ++n)
     {
-        const auto y = multiplyAdd (alpha[n], x, state[n]);
-        state[n] = blend (state[n], negatedMultiplyAdd (alpha[n], y, x), keep[n]);
+        const auto y = negatedMultiplyAdd (alpha[n], last[n + 1], multiplyAdd (alpha[n], x, last[n]));
+        last[n] = x;
         x = blend (x, y, keep[n]);
     }
+
+    last[end] = x;
 }
 } // namespace
 
 template <int shorter, int longest>
 __attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::upWith (const Float4* input, int count,
-                                                                                 Float4* output) noexcept
+                                                                                 Float4* output, Float4* lift) noexcept
 {
     constexpr auto slots = static_cast<size_t> (longest == 0 ? maximumAllpasses : longest);
     const auto runtimeLongest = juce::jmax (directCount, delayedCount);
     const auto runtimeShorter = juce::jmin (directCount, delayedCount);
     const auto used = longest == 0 ? runtimeLongest : longest;
-    __m128 state[slots], alpha[slots], keep[slots];
+    __m128 last[slots + 1], alpha[slots], keep[slots];
 
     for (int n = 0; n < used; ++n)
     {
-        state[n] = upState[n].v;
         alpha[n] = upAlpha[n].v;
         keep[n] = upKeep[n].v;
     }
 
-    for (int i = 0; i < count; ++i)
+    for (int n = 0; n <= used; ++n)
+        last[n] = upLast[n].v;
+
+    if (lift == nullptr)
     {
-        auto x = input[i].v;
-        runAllpasses<shorter, longest> (x, state, alpha, keep, runtimeShorter, runtimeLongest);
-        output[2 * i].v = _mm_movelh_ps (x, x);
-        output[2 * i + 1].v = _mm_movehl_ps (x, x);
+        for (int i = 0; i < count; ++i)
+        {
+            auto x = input[i].v;
+            runAllpasses<shorter, longest> (x, last, alpha, keep, runtimeShorter, runtimeLongest);
+            output[2 * i].v = _mm_movelh_ps (x, x);
+            output[2 * i + 1].v = _mm_movehl_ps (x, x);
+        }
+    }
+    else
+    {
+        // x holds two output samples, {left, right} of the earlier one in its low half: the
+        // lift's middle tap of each is the sample before it, the low half of {previous x's
+        // later sample, x's earlier one}.
+        const auto centreTap = _mm_set1_ps (1.0f + 2.0f * emphasis), sideTap = _mm_set1_ps (emphasis);
+        auto previous = _mm_movelh_ps (lift[1].v, lift[0].v);
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto x = input[i].v;
+            runAllpasses<shorter, longest> (x, last, alpha, keep, runtimeShorter, runtimeLongest);
+            const auto middle = _mm_shuffle_ps (previous, x, _MM_SHUFFLE (1, 0, 3, 2));
+            const auto lifted = _mm_fnmadd_ps (sideTap, _mm_add_ps (x, previous), _mm_mul_ps (centreTap, middle));
+            previous = x;
+            output[2 * i].v = _mm_movelh_ps (lifted, lifted);
+            output[2 * i + 1].v = _mm_movehl_ps (lifted, lifted);
+        }
+
+        lift[0].v = _mm_movehl_ps (previous, previous);
+        lift[1].v = _mm_movelh_ps (previous, previous);
     }
 
-    for (int n = 0; n < used; ++n)
-        upState[n].v = state[n];
+    for (int n = 0; n <= used; ++n)
+        upLast[n].v = last[n];
 }
 
 template <int shorter, int longest>
@@ -582,14 +616,16 @@ __attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::downWit
     const auto runtimeLongest = juce::jmax (directCount, delayedCount);
     const auto runtimeShorter = juce::jmin (directCount, delayedCount);
     const auto used = longest == 0 ? runtimeLongest : longest;
-    __m256 state[slots], alpha[slots], keep[slots];
+    __m256 last[slots + 1], alpha[slots], keep[slots];
 
     for (int n = 0; n < used; ++n)
     {
-        state[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downState[n]));
         alpha[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downAlpha[n]));
         keep[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downKeep[n]));
     }
+
+    for (int n = 0; n <= used; ++n)
+        last[n] = _mm256_loadu_ps (reinterpret_cast<const float*> (downLast[n]));
 
     const auto half = _mm_set1_ps (0.5f);
     auto delayedOutput = downDelayedOutput.v;
@@ -600,42 +636,42 @@ __attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::downWit
         // The even sample in the low half, through the direct chain; the odd one in the high
         // half, through the delayed chain.
         auto x = _mm256_loadu_ps (samples);
-        runAllpasses<shorter, longest> (x, state, alpha, keep, runtimeShorter, runtimeLongest);
+        runAllpasses<shorter, longest> (x, last, alpha, keep, runtimeShorter, runtimeLongest);
         output[i].v = _mm_mul_ps (_mm_add_ps (delayedOutput, _mm256_castps256_ps128 (x)), half);
         delayedOutput = _mm256_extractf128_ps (x, 1);
     }
 
     downDelayedOutput.v = delayedOutput;
 
-    for (int n = 0; n < used; ++n)
-        _mm256_storeu_ps (reinterpret_cast<float*> (downState[n]), state[n]);
+    for (int n = 0; n <= used; ++n)
+        _mm256_storeu_ps (reinterpret_cast<float*> (downLast[n]), last[n]);
 }
 
 // The lengths JUCE's designs give at the rates in common use.
-#define QUENDREL_ALLPASS_LENGTHS(run)                                                                                  \
+#define QUENDREL_ALLPASS_LENGTHS(run, ...)                                                                             \
     const auto shorterChain = juce::jmin (directCount, delayedCount);                                                  \
     const auto longerChain = juce::jmax (directCount, delayedCount);                                                   \
     if (shorterChain == 1 && longerChain == 1)                                                                         \
-        run<1, 1> (input, count, output);                                                                              \
+        run<1, 1> (__VA_ARGS__);                                                                                       \
     else if (shorterChain == 1 && longerChain == 2)                                                                    \
-        run<1, 2> (input, count, output);                                                                              \
+        run<1, 2> (__VA_ARGS__);                                                                                       \
     else if (shorterChain == 2 && longerChain == 2)                                                                    \
-        run<2, 2> (input, count, output);                                                                              \
+        run<2, 2> (__VA_ARGS__);                                                                                       \
     else if (shorterChain == 3 && longerChain == 3)                                                                    \
-        run<3, 3> (input, count, output);                                                                              \
+        run<3, 3> (__VA_ARGS__);                                                                                       \
     else if (shorterChain == 3 && longerChain == 4)                                                                    \
-        run<3, 4> (input, count, output);                                                                              \
+        run<3, 4> (__VA_ARGS__);                                                                                       \
     else                                                                                                               \
-        run<0, 0> (input, count, output);
+        run<0, 0> (__VA_ARGS__);
 
-void OversampledPreamps::HalfBand::upWithFma (const Float4* input, int count, Float4* output) noexcept
+void OversampledPreamps::HalfBand::upWithFma (const Float4* input, int count, Float4* output, Float4* lift) noexcept
 {
-    QUENDREL_ALLPASS_LENGTHS (upWith)
+    QUENDREL_ALLPASS_LENGTHS (upWith, input, count, output, lift)
 }
 
 void OversampledPreamps::HalfBand::downOnEightLanes (const Float4* input, int count, Float4* output) noexcept
 {
-    QUENDREL_ALLPASS_LENGTHS (downWith)
+    QUENDREL_ALLPASS_LENGTHS (downWith, input, count, output)
 }
 
 #undef QUENDREL_ALLPASS_LENGTHS
@@ -680,6 +716,7 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
         a2[s] = Float4::broadcast (static_cast<float> (c[4]));
     }
 
+    designAllpassPair();
     clear();
 }
 
@@ -687,6 +724,11 @@ void OversampledPreamps::Elliptic::clear() noexcept
 {
     for (int s = 0; s < maximumSections; ++s)
         state1[s] = state2[s] = Float4::broadcast (0.0f);
+
+    for (int k = 0; k < maximumSections + 1; ++k)
+        last[k][0] = last[k][1] = beforeLast[k][0] = beforeLast[k][1] = Float4::broadcast (0.0f);
+
+    firstOrderLast = Float4::broadcast (0.0f);
 }
 
 std::complex<double> OversampledPreamps::Elliptic::response (double normalisedFrequency) const
@@ -703,8 +745,156 @@ std::complex<double> OversampledPreamps::Elliptic::response (double normalisedFr
     return product;
 }
 
+void OversampledPreamps::Elliptic::designAllpassPair()
+{
+    asAllpassPair = false;
+    pairSections = 0;
+    balancedChains = false;
+
+    struct PolePair
+    {
+        double angle, a1, a2;
+    };
+    PolePair pairs[maximumSections];
+    int pairCount = 0, firstOrderCount = 0;
+    double realPoleCoefficient = 0.0;
+
+    for (int s = 0; s < sectionCount; ++s)
+    {
+        const auto* c = coefficients[s];
+
+        if (c[2] == 0.0 && c[4] == 0.0)
+        {
+            realPoleCoefficient = c[3];
+            ++firstOrderCount;
+        }
+        else if (c[3] * c[3] < 4.0 * c[4])
+        {
+            const auto radius = std::sqrt (c[4]);
+            pairs[pairCount++] = { std::acos (juce::jlimit (-1.0, 1.0, -c[3] / (2.0 * radius))), c[3], c[4] };
+        }
+        else
+        {
+            return;
+        }
+    }
+
+    if (firstOrderCount != 1)
+        return;
+
+    std::sort (pairs, pairs + pairCount, [] (const PolePair& a, const PolePair& b) { return a.angle < b.angle; });
+
+    // The pairs alternate between the chains in the order of their angles; which chain takes
+    // the first pair is checked rather than assumed.
+    for (int chainOfFirstPair = 0; chainOfFirstPair < 2; ++chainOfFirstPair)
+    {
+        PolePair chains[2][maximumSections];
+        int lengths[2] = { 0, 0 };
+
+        for (int p = 0; p < pairCount; ++p)
+        {
+            const auto chain = (p + chainOfFirstPair) % 2;
+            chains[chain][lengths[chain]++] = pairs[p];
+        }
+
+        bool matches = true;
+
+        for (int k = 1; k < 64 && matches; ++k)
+        {
+            const auto zInverse = std::polar (1.0, -juce::MathConstants<double>::twoPi * k / 128.0);
+            const auto zSquaredInverse = zInverse * zInverse;
+            std::complex<double> allpasses[2] = {
+                (realPoleCoefficient + zInverse) / (1.0 + realPoleCoefficient * zInverse), 1.0
+            };
+
+            for (int chain = 0; chain < 2; ++chain)
+                for (int j = 0; j < lengths[chain]; ++j)
+                {
+                    const auto& pair = chains[chain][j];
+                    allpasses[chain] *= (pair.a2 + pair.a1 * zInverse + zSquaredInverse) /
+                                        (1.0 + pair.a1 * zInverse + pair.a2 * zSquaredInverse);
+                }
+
+            matches = std::abs (0.5 * (allpasses[0] + allpasses[1]) - response (k / 128.0)) < 1.0e-7;
+        }
+
+        if (!matches)
+            continue;
+
+        pairSections = juce::jmax (lengths[0], lengths[1]);
+        balancedChains = lengths[0] == lengths[1];
+        const auto none = Float4::broadcast (0.0f), all = Float4::notEqual (none, Float4::broadcast (1.0f));
+        firstOrderCoefficient = Float4::broadcast (static_cast<float> (realPoleCoefficient));
+
+        for (int chain = 0; chain < 2; ++chain)
+            for (int j = 0; j < pairSections; ++j)
+            {
+                const auto runs = j < lengths[chain];
+                pairA1[j][chain] = Float4::broadcast (runs ? static_cast<float> (chains[chain][j].a1) : 0.0f);
+                pairA2[j][chain] = Float4::broadcast (runs ? static_cast<float> (chains[chain][j].a2) : 0.0f);
+                pairKeep[j][chain] = runs ? all : none;
+            }
+
+        asAllpassPair = true;
+        return;
+    }
+}
+
+// One allpass of each kind, each one's own last output taken last, so that its recursion is
+// one multiply-add long: first order (c + z^-1) / (1 + c z^-1), second order
+// (a2 + a1 z^-1 + z^-2) / (1 + a1 z^-1 + a2 z^-2).
+QUENDREL_ALWAYS_INLINE Float4 firstOrderAllpass (Float4 c, Float4 x, Float4 lastX, Float4 lastY) noexcept
+{
+    return (c * x + lastX) - c * lastY;
+}
+
+QUENDREL_ALWAYS_INLINE Float4 secondOrderAllpass (Float4 a1, Float4 a2, Float4 x, Float4 lastX, Float4 beforeLastX,
+                                                  Float4 lastY, Float4 beforeLastY) noexcept
+{
+    return (a1 * lastX + (a2 * (x - beforeLastY) + beforeLastX)) - a1 * lastY;
+}
+
+void OversampledPreamps::Elliptic::downAsAllpassPair (const Float4* input, int count, Float4* output) noexcept
+{
+    const auto half = Float4::broadcast (0.5f);
+
+    for (int i = 0; i < 2 * count; ++i)
+    {
+        Float4 points[maximumSections + 1][2];
+
+        for (int chain = 0; chain < 2; ++chain)
+        {
+            points[0][chain] = input[i];
+
+            for (int j = 0; j < pairSections; ++j)
+            {
+                const auto y = secondOrderAllpass (pairA1[j][chain], pairA2[j][chain], points[j][chain], last[j][chain],
+                                                   beforeLast[j][chain], last[j + 1][chain], beforeLast[j + 1][chain]);
+                points[j + 1][chain] = Float4::select (pairKeep[j][chain], y, points[j][chain]);
+            }
+        }
+
+        const auto realPoleChain =
+            firstOrderAllpass (firstOrderCoefficient, points[pairSections][0], last[pairSections][0], firstOrderLast);
+        firstOrderLast = realPoleChain;
+
+        for (int k = 0; k <= pairSections; ++k)
+            for (int chain = 0; chain < 2; ++chain)
+            {
+                beforeLast[k][chain] = last[k][chain];
+                last[k][chain] = points[k][chain];
+            }
+
+        if ((i & 1) == 0)
+            output[i / 2] = (realPoleChain + points[pairSections][1]) * half;
+    }
+}
+
 void OversampledPreamps::Elliptic::down (const Float4* input, int count, Float4* output) noexcept
 {
+    if (asAllpassPair)
+        return downAsAllpassPair (input, count, output);
+
     for (int i = 0; i < 2 * count; ++i)
     {
         auto x = input[i];
@@ -762,8 +952,161 @@ __attribute__ ((target ("avx2,fma"))) void OversampledPreamps::Elliptic::downWit
     }
 }
 
+// Both chains side by side: the one through the real pole in the low half, the other in the
+// high half, each on the four signals.
+namespace
+{
+QUENDREL_AVX2_INLINE __m256 secondOrderAllpass (__m256 a1, __m256 a2, __m256 x, __m256 lastX, __m256 beforeLastX,
+                                                __m256 lastY, __m256 beforeLastY) noexcept
+{
+    return _mm256_fnmadd_ps (
+        a1, lastY, _mm256_fmadd_ps (a1, lastX, _mm256_fmadd_ps (a2, _mm256_sub_ps (x, beforeLastY), beforeLastX)));
+}
+
+QUENDREL_AVX2_INLINE __m128 firstOrderAllpass (__m128 c, __m128 x, __m128 lastX, __m128 lastY) noexcept
+{
+    return _mm_fnmadd_ps (c, lastY, _mm_fmadd_ps (c, x, lastX));
+}
+
+QUENDREL_AVX2_INLINE __m256 loadChains (const Float4 (&chains)[2]) noexcept
+{
+    return _mm256_loadu_ps (reinterpret_cast<const float*> (chains));
+}
+
+QUENDREL_AVX2_INLINE void storeChains (Float4 (&chains)[2], __m256 v) noexcept
+{
+    _mm256_storeu_ps (reinterpret_cast<float*> (chains), v);
+}
+
+QUENDREL_AVX2_INLINE __m128 realPoleChain (__m256 v) noexcept
+{
+    return _mm256_castps256_ps128 (v);
+}
+
+QUENDREL_AVX2_INLINE __m128 otherChain (__m256 v) noexcept
+{
+    return _mm256_extractf128_ps (v, 1);
+}
+} // namespace
+
+template <int pairs, bool balanced>
+__attribute__ ((target ("avx2,fma"))) void
+OversampledPreamps::Elliptic::downAsAllpassPairOnEightLanes (const Float4* input, int count, Float4* output) noexcept
+{
+    constexpr auto slots = static_cast<size_t> (pairs == 0 ? maximumSections : pairs);
+    const auto used = pairs == 0 ? pairSections : pairs;
+    __m256 a1[slots], a2[slots], keep[slots], lastAt[slots + 1], beforeLastAt[slots + 1];
+
+    for (int j = 0; j < used; ++j)
+    {
+        a1[j] = loadChains (pairA1[j]);
+        a2[j] = loadChains (pairA2[j]);
+        keep[j] = loadChains (pairKeep[j]);
+    }
+
+    for (int k = 0; k <= used; ++k)
+    {
+        lastAt[k] = loadChains (last[k]);
+        beforeLastAt[k] = loadChains (beforeLast[k]);
+    }
+
+    const auto c = firstOrderCoefficient.v;
+    auto firstOrderLastY = firstOrderLast.v;
+    const auto half = _mm_set1_ps (0.5f);
+
+    for (int i = 0; i < 2 * count; ++i)
+    {
+        __m256 points[slots + 1];
+        points[0] = _mm256_broadcast_ps (&input[i].v);
+
+        for (int j = 0; j < used; ++j)
+        {
+            const auto y = secondOrderAllpass (a1[j], a2[j], points[j], lastAt[j], beforeLastAt[j], lastAt[j + 1],
+                                               beforeLastAt[j + 1]);
+            points[j + 1] = balanced ? y : _mm256_blendv_ps (points[j], y, keep[j]);
+        }
+
+        const auto chainEnd = points[used];
+        firstOrderLastY =
+            firstOrderAllpass (c, realPoleChain (chainEnd), realPoleChain (lastAt[used]), firstOrderLastY);
+
+        for (int k = 0; k <= used; ++k)
+        {
+            beforeLastAt[k] = lastAt[k];
+            lastAt[k] = points[k];
+        }
+
+        if ((i & 1) == 0)
+            output[i / 2].v = _mm_mul_ps (_mm_add_ps (firstOrderLastY, otherChain (chainEnd)), half);
+    }
+
+    firstOrderLast.v = firstOrderLastY;
+
+    for (int k = 0; k <= used; ++k)
+    {
+        storeChains (last[k], lastAt[k]);
+        storeChains (beforeLast[k], beforeLastAt[k]);
+    }
+}
+
+// The common case, order 9 at 44.1 and 48 kHz, with every state in a register of its own:
+// two samples per turn, so that the second takes the first's results as its history without
+// moving them.
+__attribute__ ((target ("avx2,fma"))) void
+OversampledPreamps::Elliptic::downAsTwoPairsOnEightLanes (const Float4* input, int count, Float4* output) noexcept
+{
+    const auto a10 = loadChains (pairA1[0]), a20 = loadChains (pairA2[0]);
+    const auto a11 = loadChains (pairA1[1]), a21 = loadChains (pairA2[1]);
+    const auto c = firstOrderCoefficient.v;
+    const auto half = _mm_set1_ps (0.5f);
+    auto x1 = loadChains (last[0]), u1 = loadChains (last[1]), w1 = loadChains (last[2]);
+    auto x2 = loadChains (beforeLast[0]), u2 = loadChains (beforeLast[1]), w2 = loadChains (beforeLast[2]);
+    auto r1 = firstOrderLast.v;
+
+    for (int i = 0; i < count; ++i)
+    {
+        // x: the input, u: after the first pair of poles, w: after the second, r: after the
+        // real pole (low half only); 1 and 2 are the last and the one before.
+        const auto x = _mm256_broadcast_ps (&input[2 * i].v);
+        const auto u = secondOrderAllpass (a10, a20, x, x1, x2, u1, u2);
+        const auto w = secondOrderAllpass (a11, a21, u, u1, u2, w1, w2);
+        const auto r = firstOrderAllpass (c, realPoleChain (w), realPoleChain (w1), r1);
+        output[i].v = _mm_mul_ps (_mm_add_ps (r, otherChain (w)), half);
+
+        const auto xNext = _mm256_broadcast_ps (&input[2 * i + 1].v);
+        const auto uNext = secondOrderAllpass (a10, a20, xNext, x, x1, u, u1);
+        const auto wNext = secondOrderAllpass (a11, a21, uNext, u, u1, w, w1);
+        r1 = firstOrderAllpass (c, realPoleChain (wNext), realPoleChain (w), r);
+
+        x2 = x;
+        x1 = xNext;
+        u2 = u;
+        u1 = uNext;
+        w2 = w;
+        w1 = wNext;
+    }
+
+    storeChains (last[0], x1);
+    storeChains (beforeLast[0], x2);
+    storeChains (last[1], u1);
+    storeChains (beforeLast[1], u2);
+    storeChains (last[2], w1);
+    storeChains (beforeLast[2], w2);
+    firstOrderLast.v = r1;
+}
+
 void OversampledPreamps::Elliptic::downWithFma (const Float4* input, int count, Float4* output) noexcept
 {
+    if (asAllpassPair)
+    {
+        if (balancedChains && pairSections == 2)
+            return downAsTwoPairsOnEightLanes (input, count, output);
+        if (balancedChains && pairSections == 3)
+            return downAsAllpassPairOnEightLanes<3, true> (input, count, output);
+
+        return downAsAllpassPairOnEightLanes<0, false> (input, count, output);
+    }
+
     switch (sectionCount)
     {
     case 2:
@@ -1005,11 +1348,15 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
     auto length = count;
 
+    // The mean of neighbours below droops towards 20 kHz (cos (pi f / top rate)); a symmetric
+    // three-tap lift before the curves restores the band to within a few thousandths of a dB.
+    // The eight-lane form lifts in the last step up.
     for (int stage = 0; stage < numStages; ++stage)
     {
 #if QUENDREL_AVX2_CHAIN
         if (eightLaneCurves)
-            upStages[static_cast<size_t> (stage)].upWithFma (current, length, other);
+            upStages[static_cast<size_t> (stage)].upWithFma (current, length, other,
+                                                             stage == numStages - 1 ? curveState.emphasis : nullptr);
         else
 #endif
             upStages[static_cast<size_t> (stage)].up (current, length, other);
@@ -1017,17 +1364,21 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
         length *= 2;
     }
 
-    // The mean of neighbours below droops towards 20 kHz (cos (pi f / top rate)); this
-    // symmetric three-tap lift before the curves restores the band to within a few thousandths
-    // of a dB.
-    const auto centreTap = Float4::broadcast (1.0f + 2.0f * emphasis), sideTap = Float4::broadcast (emphasis);
-
-    for (int k = 0; k < length; ++k)
+    if (!eightLaneCurves)
     {
-        const auto u = current[k];
-        current[k] = centreTap * curveState.emphasis[0] - sideTap * (u + curveState.emphasis[1]);
-        curveState.emphasis[1] = curveState.emphasis[0];
-        curveState.emphasis[0] = u;
+        const auto centreTap = Float4::broadcast (1.0f + 2.0f * emphasis), sideTap = Float4::broadcast (emphasis);
+        auto last = curveState.emphasis[0], beforeLast = curveState.emphasis[1];
+
+        for (int k = 0; k < length; ++k)
+        {
+            const auto u = current[k];
+            current[k] = centreTap * last - sideTap * (u + beforeLast);
+            beforeLast = last;
+            last = u;
+        }
+
+        curveState.emphasis[0] = last;
+        curveState.emphasis[1] = beforeLast;
     }
 
     // Both curves on every sample at the top rate, with the drives of the host sample they came

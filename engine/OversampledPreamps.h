@@ -73,6 +73,10 @@ public:
 
     int getFactor() const noexcept { return 1 << numStages; }
 
+    // Whether the last step down runs as two allpass chains (see Elliptic), and their
+    // second-order allpasses in all.
+    bool lastStepRunsAsAllpassPair() const noexcept { return lastStep.asAllpassPair; }
+
     // Whether the curves may run on eight lanes with fused multiply-adds, where the processor
     // has AVX2 and FMA; the four-lane form otherwise. Either may take over from the other
     // between two calls of process. Off until allowed.
@@ -108,14 +112,18 @@ private:
         int directCount = 0, delayedCount = 0;
         double direct[maximumAllpasses]{}, delayed[maximumAllpasses]{};
 
+        // Each allpass is y = a (x - y') + x', with x' and y' its last input and output; in a
+        // chain one allpass's last output is the next one's last input, so a chain keeps the
+        // last sample at each point: [0] its input, [n + 1] after allpass n. Written so, an
+        // allpass's recursion is one multiply-add long.
         Float4 upAlpha[maximumAllpasses];
         Float4 upKeep[maximumAllpasses]; // lanes of the delayed chain past its end pass unchanged
-        Float4 upState[maximumAllpasses];
-        // Going down, each allpass's direct and delayed coefficients, masks and states side by
+        Float4 upLast[maximumAllpasses + 1];
+        // Going down, each allpass's direct and delayed coefficients, masks and points side by
         // side, so that the eight-lane form runs both chains at once.
         alignas (32) Float4 downAlpha[maximumAllpasses][2];
         alignas (32) Float4 downKeep[maximumAllpasses][2];
-        alignas (32) Float4 downState[maximumAllpasses][2];
+        alignas (32) Float4 downLast[maximumAllpasses + 1][2];
         Float4 downDelayedOutput;
 
         void design (double transitionWidth, double stopbandDb);
@@ -128,10 +136,13 @@ private:
         void down (const Float4* input, int count, Float4* output) noexcept;
 
         // The same with fused multiply-adds, down with both chains side by side on eight lanes;
-        // only where the processor has AVX2 and FMA.
-        void upWithFma (const Float4* input, int count, Float4* output) noexcept;
+        // only where the processor has AVX2 and FMA. Going up to the top rate, the curves' lift
+        // (lift: its last two inputs, see emphasis) runs on each pair of output samples too,
+        // filling the time the allpasses' recursion leaves.
+        void upWithFma (const Float4* input, int count, Float4* output, Float4* lift) noexcept;
         void downOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
-        template <int shorter, int longest> void upWith (const Float4* input, int count, Float4* output) noexcept;
+        template <int shorter, int longest>
+        void upWith (const Float4* input, int count, Float4* output, Float4* lift) noexcept;
         template <int shorter, int longest> void downWith (const Float4* input, int count, Float4* output) noexcept;
     };
 
@@ -150,6 +161,31 @@ private:
         void down (const Float4* input, int count, Float4* output) noexcept;
         void downWithFma (const Float4* input, int count, Float4* output) noexcept;
         template <int sections> void downWith (const Float4* input, int count, Float4* output) noexcept;
+
+        // An odd-order elliptic low-pass is also the mean of two allpass chains, one through the
+        // real pole and every second pair of poles in the order of their angles, the other
+        // through the pairs between. A second-order allpass needs two multiplications where a
+        // general section needs five, and with eight lanes both chains run side by side. The
+        // design is checked against the sections' own response; where it does not hold (an
+        // even order), the sections run as they are.
+        bool asAllpassPair = false;
+        int pairSections = 0;        // second-order allpasses in the longer chain
+        bool balancedChains = false; // both as long (the order is 4n + 1): no section passes its input on
+        // [j][0]: the chain through the real pole, [j][1]: the other; a chain's sections past its
+        // end pass their input on unchanged (keep is clear). The real pole's first-order allpass
+        // comes last in its chain, on four lanes.
+        alignas (32) Float4 pairA1[maximumSections][2], pairA2[maximumSections][2], pairKeep[maximumSections][2];
+        Float4 firstOrderCoefficient;
+        // The last two samples at each point of both chains: [0] the input, [j + 1] after the
+        // second-order allpass j; and the first-order allpass's last output.
+        alignas (32) Float4 last[maximumSections + 1][2], beforeLast[maximumSections + 1][2];
+        Float4 firstOrderLast;
+
+        void designAllpassPair();
+        void downAsAllpassPair (const Float4* input, int count, Float4* output) noexcept;
+        template <int pairs, bool balanced>
+        void downAsAllpassPairOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
+        void downAsTwoPairsOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
     };
 
     // The last host-rate input frames ({left, right, left, right}), for the dry signal and the

@@ -55,9 +55,11 @@ int main()
         const auto start = std::chrono::steady_clock::now();
         oversampled.prepare (rate);
         const std::chrono::duration<double, std::micro> preparation = std::chrono::steady_clock::now() - start;
-        std::printf ("%8.0f Hz: %2dx, delay %.2f samples, latency %d samples (%.3f ms), prepared in %.0f us\n", rate,
-                     oversampled.getFactor(), oversampled.getDelay(), oversampled.getLatencySamples(),
-                     1000.0 * oversampled.getLatencySamples() / rate, preparation.count());
+        std::printf (
+            "%8.0f Hz: %2dx, delay %.2f samples, latency %d samples (%.3f ms), prepared in %.0f us, last step %s\n",
+            rate, oversampled.getFactor(), oversampled.getDelay(), oversampled.getLatencySamples(),
+            1000.0 * oversampled.getLatencySamples() / rate, preparation.count(),
+            oversampled.lastStepRunsAsAllpassPair() ? "as two allpass chains" : "as sections");
     }
 
     return 0;
