@@ -683,8 +683,35 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
     const auto stop = 0.5 * sampleRate;
     const auto designRate = 2.0 * sampleRate;
 
-    const auto sections = juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderEllipticMethod (
-        0.5 * (pass + stop), designRate, (stop - pass) / designRate, ellipticPassbandDb, ellipticStopbandDb);
+    // The lowest order that reaches the stop band; where that order is even, the next one, odd,
+    // with its extra depth spent on the stop band, so that the filter runs as two allpass
+    // chains (see designAllpassPair).
+    const auto designFor = [&] (double stopbandDb) {
+        return juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderEllipticMethod (
+            0.5 * (pass + stop), designRate, (stop - pass) / designRate, ellipticPassbandDb, stopbandDb);
+    };
+    const auto orderOf = [] (const auto& designed) {
+        int order = 0;
+
+        for (const auto* section : designed)
+            order += static_cast<int> (section->getFilterOrder());
+
+        return order;
+    };
+
+    auto sections = designFor (ellipticStopbandDb);
+
+    for (auto stopbandDb = ellipticStopbandDb - 1.0; orderOf (sections) % 2 == 0 && stopbandDb > ellipticStopbandDb - 40.0;
+         stopbandDb -= 1.0)
+    {
+        auto deeper = designFor (stopbandDb);
+
+        if (orderOf (deeper) > orderOf (sections) + 1)
+            break;
+
+        if (orderOf (deeper) % 2 == 1)
+            sections = std::move (deeper);
+    }
 
     sectionCount = juce::jmin (sections.size(), maximumSections);
 
