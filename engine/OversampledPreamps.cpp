@@ -8,10 +8,8 @@
 
 namespace
 {
-// 1.5 * 2^23 + 127, for rounding to an integer exponent (see expOfNegative), and the bits of
-// sqrt (1/2), where fastLog splits the exponent.
+// 1.5 * 2^23 + 127, for rounding to an integer exponent (see expOfNegative).
 constexpr float exponentShifter = 12582912.0f + 127.0f;
-constexpr int squareRootOfHalfBits = 0x3f3504f3;
 
 // The band that must keep its level: up to 20 kHz, or the same fraction of a lower host rate.
 constexpr double passbandEdge = 20000.0;
@@ -65,42 +63,45 @@ QUENDREL_ALWAYS_INLINE Float4 expOfNegative (Float4 x) noexcept
 #endif
 }
 
-// The natural logarithm of four positive normal floats: x = m 2^e with m in [sqrt(1/2),
-// sqrt(2)) (the integer subtraction of sqrt(1/2)'s bits moves the exponent's boundary there),
-// log (m) from a degree-9 polynomial, e ln 2 added in two parts; within 2 units in the last
-// place.
+// The antiderivatives' logarithms. Their rounding matters where neighbouring samples are
+// close, but a smooth error only bends the curve a little, and a jump would fold: so these are
+// polynomials fitted under constraints that keep their errors smooth, at a few millionths, with
+// fewer terms than a logarithm correct to the last place needs.
+//
+// ln (1 + t) for t in [0, 1), the mantissa's part of a logarithm: a degree-6 polynomial with
+// p (0) = 0, p (1) = ln 2 and p' (1) = p' (0) / 2, so that the logarithm built from it below is
+// continuous, slope included, where the exponent steps. Within 2.1e-6.
+constexpr float mantissaLogCoefficients[] = { -1.712856069e-02f, 8.207522333e-02f,  -1.899990737e-01f,
+                                              3.158012629e-01f,  -4.974742532e-01f, 9.998725653e-01f };
+constexpr float lnTwo = 0.693147182f;
+
+// 2 ln ((1 + t) / 2) for t in [0, 1]: the solid-state curve's antiderivative less |u|, with
+// t = e^-|u|. A degree-6 polynomial in t - 1/2 with its value 0 and slope 1 at t = 1, where u
+// is 0, so that the antiderivative keeps its smooth bottom there. Within 4.2e-6.
+constexpr float halfLogCoefficients[] = { -3.090385161e-02f, 6.147421151e-02f, -9.926844388e-02f, 1.962822229e-01f,
+                                          -4.443712234e-01f, 1.333377600e+00f, -5.753651857e-01f };
+
+// The natural logarithm of four positive normal floats: x = m 2^e with m in [1, 2), ln x =
+// e ln 2 + ln m.
 QUENDREL_ALWAYS_INLINE Float4 fastLog (Float4 x) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
     const auto bits = _mm_castps_si128 (x.v);
-    const auto exponent = _mm_srai_epi32 (_mm_sub_epi32 (bits, _mm_set1_epi32 (squareRootOfHalfBits)), 23);
-    const auto e = _mm_cvtepi32_ps (exponent);
-    const auto m =
-        _mm_sub_ps (_mm_castsi128_ps (_mm_sub_epi32 (bits, _mm_slli_epi32 (exponent, 23))), _mm_set1_ps (1.0f));
+    const auto e = _mm_cvtepi32_ps (_mm_sub_epi32 (_mm_srli_epi32 (bits, 23), _mm_set1_epi32 (127)));
+    const auto t = _mm_sub_ps (
+        _mm_or_ps (_mm_castsi128_ps (_mm_and_si128 (bits, _mm_set1_epi32 (0x007fffff))), _mm_set1_ps (1.0f)),
+        _mm_set1_ps (1.0f));
 
-    const auto z = _mm_mul_ps (m, m);
-    auto y = _mm_set1_ps (7.0376836292e-2f);
-    for (const auto c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f,
-                          2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
-        y = _mm_add_ps (_mm_mul_ps (y, m), _mm_set1_ps (c));
+    auto y = _mm_set1_ps (mantissaLogCoefficients[0]);
 
-    y = _mm_mul_ps (_mm_mul_ps (y, m), z);
-    y = _mm_add_ps (y, _mm_mul_ps (e, _mm_set1_ps (-2.12194440e-4f)));
-    y = _mm_sub_ps (y, _mm_mul_ps (z, _mm_set1_ps (0.5f)));
-    return { _mm_add_ps (_mm_add_ps (m, y), _mm_mul_ps (e, _mm_set1_ps (0.693359375f))) };
+    for (size_t i = 1; i < std::size (mantissaLogCoefficients); ++i)
+        y = _mm_add_ps (_mm_mul_ps (y, t), _mm_set1_ps (mantissaLogCoefficients[i]));
+
+    return { _mm_add_ps (_mm_mul_ps (y, t), _mm_mul_ps (e, _mm_set1_ps (lnTwo))) };
 #else
     return Float4::lanes (std::log (x.lane (0)), std::log (x.lane (1)), std::log (x.lane (2)), std::log (x.lane (3)));
 #endif
 }
-
-// 2 ln ((1 + t) / 2) for t in [0, 1]: the solid-state curve's antiderivative less |u|, with
-// t = e^-|u|. A degree-8 polynomial in t - 1/2 (fitted at Chebyshev nodes) reaches the rounding
-// of its own evaluation, 1e-7, at the cost of a third of a logarithm.
-constexpr float halfLogCoefficients[] = {
-    2.0f * -6.0066049919e-3f, 2.0f * 1.0238179937e-2f,  2.0f * -1.4410552569e-2f,
-    2.0f * 2.5969792157e-2f,  2.0f * -4.9398384988e-2f, 2.0f * 9.8791442811e-2f,
-    2.0f * -2.2222192585e-1f, 2.0f * 6.6666615009e-1f,  2.0f * -2.8768208623e-1f
-};
 
 QUENDREL_ALWAYS_INLINE Float4 twiceLogOfMeanWithOne (Float4 t) noexcept
 {
@@ -268,21 +269,17 @@ QUENDREL_AVX2_INLINE __m256 expOfNegative (__m256 x) noexcept
 QUENDREL_AVX2_INLINE __m256 log (__m256 x) noexcept
 {
     const auto bits = _mm256_castps_si256 (x);
-    const auto exponent = _mm256_srai_epi32 (_mm256_sub_epi32 (bits, _mm256_set1_epi32 (squareRootOfHalfBits)), 23);
-    const auto e = _mm256_cvtepi32_ps (exponent);
-    const auto m = _mm256_sub_ps (_mm256_castsi256_ps (_mm256_sub_epi32 (bits, _mm256_slli_epi32 (exponent, 23))),
-                                  broadcast (1.0f));
+    const auto e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)));
+    const auto t = _mm256_sub_ps (
+        _mm256_or_ps (_mm256_castsi256_ps (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff))), broadcast (1.0f)),
+        broadcast (1.0f));
 
-    const auto z = _mm256_mul_ps (m, m);
-    auto y = broadcast (7.0376836292e-2f);
-    for (const auto c : { -1.1514610310e-1f, 1.1676998740e-1f, -1.2420140846e-1f, 1.4249322787e-1f, -1.6668057665e-1f,
-                          2.0000714765e-1f, -2.4999993993e-1f, 3.3333331174e-1f })
-        y = _mm256_fmadd_ps (y, m, broadcast (c));
+    auto y = broadcast (mantissaLogCoefficients[0]);
 
-    y = _mm256_mul_ps (_mm256_mul_ps (y, m), z);
-    y = _mm256_fmadd_ps (e, broadcast (-2.12194440e-4f), y);
-    y = _mm256_fnmadd_ps (z, broadcast (0.5f), y);
-    return _mm256_fmadd_ps (e, broadcast (0.693359375f), _mm256_add_ps (m, y));
+    for (size_t i = 1; i < std::size (mantissaLogCoefficients); ++i)
+        y = _mm256_fmadd_ps (y, t, broadcast (mantissaLogCoefficients[i]));
+
+    return _mm256_fmadd_ps (e, broadcast (lnTwo), _mm256_mul_ps (y, t));
 }
 
 QUENDREL_AVX2_INLINE __m256 twiceLogOfMeanWithOne (__m256 t) noexcept
@@ -686,11 +683,13 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
     // The lowest order that reaches the stop band; where that order is even, the next one, odd,
     // with its extra depth spent on the stop band, so that the filter runs as two allpass
     // chains (see designAllpassPair).
-    const auto designFor = [&] (double stopbandDb) {
+    const auto designFor = [&] (double stopbandDb)
+    {
         return juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderEllipticMethod (
             0.5 * (pass + stop), designRate, (stop - pass) / designRate, ellipticPassbandDb, stopbandDb);
     };
-    const auto orderOf = [] (const auto& designed) {
+    const auto orderOf = [] (const auto& designed)
+    {
         int order = 0;
 
         for (const auto* section : designed)
@@ -701,8 +700,8 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
 
     auto sections = designFor (ellipticStopbandDb);
 
-    for (auto stopbandDb = ellipticStopbandDb - 1.0; orderOf (sections) % 2 == 0 && stopbandDb > ellipticStopbandDb - 40.0;
-         stopbandDb -= 1.0)
+    for (auto stopbandDb = ellipticStopbandDb - 1.0;
+         orderOf (sections) % 2 == 0 && stopbandDb > ellipticStopbandDb - 40.0; stopbandDb -= 1.0)
     {
         auto deeper = designFor (stopbandDb);
 
@@ -986,8 +985,10 @@ namespace
 QUENDREL_AVX2_INLINE __m256 secondOrderAllpass (__m256 a1, __m256 a2, __m256 x, __m256 lastX, __m256 beforeLastX,
                                                 __m256 lastY, __m256 beforeLastY) noexcept
 {
-    return _mm256_fnmadd_ps (
-        a1, lastY, _mm256_fmadd_ps (a1, lastX, _mm256_fmadd_ps (a2, _mm256_sub_ps (x, beforeLastY), beforeLastX)));
+    // Both earlier outputs come in last: the recursion through y' is one multiply-add long and
+    // the one through y'' two, over two samples.
+    const auto fromInputs = _mm256_fmadd_ps (a2, x, _mm256_fmadd_ps (a1, lastX, beforeLastX));
+    return _mm256_fnmadd_ps (a1, lastY, _mm256_fnmadd_ps (a2, beforeLastY, fromInputs));
 }
 
 QUENDREL_AVX2_INLINE __m128 firstOrderAllpass (__m128 c, __m128 x, __m128 lastX, __m128 lastY) noexcept
