@@ -165,8 +165,6 @@ QUENDREL_ALWAYS_INLINE Float4 tubeAntiderivative (Float4 x, Float4 above, Float4
 // the quotient is the midpoint too, but for a rounding error under 1e-6 of full scale.
 QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Float4& previousIntegral) noexcept
 {
-    // Far beyond the knees the curve is flat; bounding x keeps the integral's rounding small.
-    x = Float4::min (Float4::max (x, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
     const auto upper = Float4::broadcast (Preamps::upperKnee), lower = Float4::broadcast (-Preamps::lowerKnee);
     const auto integral = tubeAntiderivative (x, Float4::greaterThan (x, upper), Float4::lessThan (x, lower));
     const auto before = previousSamples (x, previousX);
@@ -200,7 +198,6 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Floa
 QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Float4& previousIntegral,
                                                 Float4& previousDistance) noexcept
 {
-    u = Float4::min (Float4::max (u, Float4::broadcast (-1.0e4f)), Float4::broadcast (1.0e4f));
     const auto magnitude = Float4::abs (u);
     const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f);
     const auto e = expOfNegative (Float4::broadcast (0.0f) - magnitude);
@@ -305,7 +302,6 @@ QUENDREL_AVX2_INLINE __m256 previousSamples (__m256 v, __m256& carried) noexcept
 QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256& previousIntegral) noexcept
 {
     using namespace tubeIntegral;
-    x = _mm256_min_ps (_mm256_max_ps (x, broadcast (-1.0e4f)), broadcast (1.0e4f));
     const auto above = _mm256_sub_ps (broadcast (Preamps::upperKnee), x);
     const auto below = _mm256_add_ps (x, broadcast (Preamps::lowerKnee));
     auto argument = select (below, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), x), broadcast (1.0f));
@@ -340,7 +336,6 @@ QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256
 QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m256& previousIntegral,
                                               __m256& previousDistance) noexcept
 {
-    u = _mm256_min_ps (_mm256_max_ps (u, broadcast (-1.0e4f)), broadcast (1.0e4f));
     const auto magnitude = abs (u);
     const auto one = broadcast (1.0f), two = broadcast (2.0f);
     const auto e = expOfNegative (_mm256_sub_ps (_mm256_setzero_ps(), magnitude));
@@ -356,7 +351,7 @@ QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m25
 
     // The mean of the curve at both ends over one denominator, so that one division serves both
     // cases.
-    const auto denominator = _mm256_sub_ps (two, abs (distance));
+    const auto denominator = _mm256_add_ps (one, e); // 2 - |d|
     const auto denominatorBefore = _mm256_sub_ps (two, abs (distanceBefore));
     const auto sum = _mm256_fmadd_ps (distance, denominatorBefore, _mm256_mul_ps (distanceBefore, denominator));
     return _mm256_div_ps (select (close, sum, _mm256_sub_ps (integral, integralBefore)),
@@ -1326,15 +1321,14 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, i
 
     for (int i = 0; i < count; ++i)
     {
-        const auto tubeInput = pairOf (tubeInputs[i], tubeInputs[i]);
-        const auto trim = pairOf (trims[i], trims[i]);
+        const auto tubeGain = pairOf (tubeInputs[i] * trims[i], tubeInputs[i] * trims[i]);
         const auto solidK = _mm256_sub_ps (_mm256_setzero_ps(), pairOf (negatedKs[i], negatedKs[i]));
 
         for (int j = 0; j < factor; j += 4, frames += 16)
         {
             const auto x = _mm256_permutevar8x32_ps (
                 _mm256_unpacklo_ps (_mm256_loadu_ps (frames), _mm256_loadu_ps (frames + 8)), channels);
-            const auto tube = antialiasedTube (_mm256_mul_ps (_mm256_mul_ps (tubeInput, x), trim), tubeX, tubeIntegral);
+            const auto tube = antialiasedTube (_mm256_mul_ps (tubeGain, x), tubeX, tubeIntegral);
             const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidDistance);
             const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
             const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
@@ -1365,13 +1359,23 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
     auto* other = work[1].data();
 
     // The fade's host-rate curves read the input from where the output was before it.
+    const auto fading = fadePosition < fadeLength || !towardsOversampled;
     Float4 fadeInputs[passLength];
+
+    // The curves are flat long before this bound; bounding the input here keeps their
+    // antiderivatives' rounding small and turns an infinite or NaN sample finite, once per host
+    // sample instead of at every curve.
+    const auto bound = Float4::broadcast (inputBound), negatedBound = Float4::broadcast (-inputBound);
 
     for (int i = 0; i < count; ++i)
     {
-        current[i] = Float4::lanes (left[i], right[i], left[i], right[i]);
-        recordInput (current[i]);
-        fadeInputs[i] = fadeFromDelayedInput && towardsOversampled ? delayedInput() : current[i];
+        const auto frame = Float4::lanes (left[i], right[i], left[i], right[i]);
+        recordInput (frame);
+
+        if (fading)
+            fadeInputs[i] = fadeFromDelayedInput && towardsOversampled ? delayedInput() : frame;
+
+        current[i] = Float4::min (Float4::max (frame, negatedBound), bound);
     }
 
     auto length = count;
@@ -1453,7 +1457,7 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 #endif
         lastStep.down (current, count, frames);
 
-    if (fadePosition < fadeLength || !towardsOversampled)
+    if (fading)
     {
         const auto tubeLanes = Float4::notEqual (Float4::lanes (1.0f, 1.0f, 0.0f, 0.0f), Float4::broadcast (0.0f));
 

@@ -194,6 +194,10 @@ private:
     void recordInput (Float4 frame) noexcept;
     Float4 delayedInput() const noexcept;
 
+    // The largest input sample the curves see, +60 dBFS, far beyond any signal: there both are
+    // within 2e-4 of their bounds.
+    static constexpr float inputBound = 1000.0f;
+
     // The side taps of the lift that undoes the mean of neighbours' droop: (1 + 2e - 2e cos w)
     // cos (w / 2) = 1 + O (w^4) for e = 1/8.
     static constexpr float emphasis = 0.125f;

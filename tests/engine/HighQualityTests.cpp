@@ -577,6 +577,57 @@ TEST_P (HighQualityAtRate, AnyBlockLengthAndLayoutStaysFiniteAndBounded)
         }
 }
 
+// A few absurd samples in a sine (far beyond full scale, infinite, not a number), on the four
+// and on the eight lanes: the output stays finite and bounded, and once they have passed
+// through the filters it is the output of the sine alone again.
+TEST (HighQuality, HugeInfiniteAndNanSamplesPassWithoutHarm)
+{
+    constexpr double rate = 48000.0;
+    constexpr int length = 9600, disturbed = 1000;
+    const float absurd[] = { 1.0e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN(), -2.0e4f };
+
+    for (const auto eightLanes : { false, true })
+    {
+        juce::AudioBuffer<float> outputs[2];
+
+        for (int run = 0; run < 2; ++run)
+        {
+            TestProcessor processor;
+            processor->allowAvx2Chain (eightLanes);
+            setParameter (*processor, ParamIDs::quality, highQuality);
+            applySetting (*processor, namedSettings::drivesAtMaximum);
+            processor->prepareToPlay (rate, 512);
+
+            auto& buffer = outputs[run];
+            buffer.setSize (2, length);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < length; ++i)
+                    buffer.setSample (c, i,
+                                      0.25f * std::sin (juce::MathConstants<float>::twoPi * 1000.0f * i / 48000.0f));
+
+            if (run == 1)
+                for (int c = 0; c < 2; ++c)
+                    for (size_t k = 0; k < std::size (absurd); ++k)
+                        buffer.setSample (c, disturbed + static_cast<int> (k), absurd[k]);
+
+            play (*processor, buffer, 512);
+        }
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < length; ++i)
+            {
+                const auto sample = outputs[1].getSample (c, i);
+                ASSERT_TRUE (std::isfinite (sample) && std::abs (sample) < 20.0f)
+                    << "eight lanes " << eightLanes << ", channel " << c << ", sample " << i << ": " << sample;
+
+                if (i >= length / 2)
+                    ASSERT_NEAR (sample, outputs[0].getSample (c, i), 1.0e-4f)
+                        << "eight lanes " << eightLanes << ", channel " << c << ", sample " << i;
+            }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Rates, HighQualityAtRate,
                           ::testing::Values (8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0));
 
