@@ -37,10 +37,15 @@ std::complex<double> allpassChain (const double* alphas, int count, std::complex
 }
 
 // The exponential of a float that is not positive, at the top rate, where it is evaluated four
-// or eight times per host sample: single precision throughout (x = n ln 2 + r, e^r from a
-// degree-5 polynomial, 2^n put into the exponent), within 2 units in the last place, at a third
-// of the cost of the table-driven exp4 that the standard chain needs for its bit-exact output.
-// n is rounded by adding 1.5 * 2^23 + 127, which leaves n + 127 in the low bits of the sum.
+// or eight times per host sample: x = n ln 2 + r, e^r from a degree-5 polynomial, 2^n put into
+// the exponent. Like the logarithms below, the polynomial keeps its error smooth (within
+// 3.5e-7): its value and slope meet across each step of n, and at r = 0 it is 1 with slope 1, so
+// that the solid-state antiderivative, built on e^-|u|, has no kink where u crosses 0. n is
+// rounded by adding 1.5 * 2^23 + 127, which leaves n + 127 in the low bits of the sum.
+constexpr float expCoefficients[] = {
+    8.312094957e-03f, 4.198613018e-02f, 1.666730940e-01f, 4.999827445e-01f, 1.0f, 1.0f
+};
+
 QUENDREL_ALWAYS_INLINE Float4 expOfNegative (Float4 x) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
@@ -52,11 +57,11 @@ QUENDREL_ALWAYS_INLINE Float4 expOfNegative (Float4 x) noexcept
     v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (0.693359375f)));
     v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (-2.12194440e-4f)));
 
-    auto y = _mm_set1_ps (1.9875691500e-4f);
-    for (const auto c : { 1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f })
-        y = _mm_add_ps (_mm_mul_ps (y, v), _mm_set1_ps (c));
+    auto y = _mm_set1_ps (expCoefficients[0]);
 
-    y = _mm_add_ps (_mm_add_ps (_mm_mul_ps (y, _mm_mul_ps (v, v)), v), _mm_set1_ps (1.0f));
+    for (size_t i = 1; i < std::size (expCoefficients); ++i)
+        y = _mm_add_ps (_mm_mul_ps (y, v), _mm_set1_ps (expCoefficients[i]));
+
     return { _mm_mul_ps (y, _mm_castsi128_ps (_mm_slli_epi32 (_mm_castps_si128 (rounded), 23))) };
 #else
     return exp4 (x);
@@ -255,11 +260,11 @@ QUENDREL_AVX2_INLINE __m256 expOfNegative (__m256 x) noexcept
     v = _mm256_fnmadd_ps (n, broadcast (0.693359375f), v);
     v = _mm256_fnmadd_ps (n, broadcast (-2.12194440e-4f), v);
 
-    auto y = broadcast (1.9875691500e-4f);
-    for (const auto c : { 1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f, 1.6666665459e-1f, 5.0000001201e-1f })
-        y = _mm256_fmadd_ps (y, v, broadcast (c));
+    auto y = broadcast (expCoefficients[0]);
 
-    y = _mm256_add_ps (_mm256_fmadd_ps (y, _mm256_mul_ps (v, v), v), broadcast (1.0f));
+    for (size_t i = 1; i < std::size (expCoefficients); ++i)
+        y = _mm256_fmadd_ps (y, v, broadcast (expCoefficients[i]));
+
     return _mm256_mul_ps (y, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_castps_si256 (rounded), 23)));
 }
 
@@ -291,11 +296,13 @@ QUENDREL_AVX2_INLINE __m256 twiceLogOfMeanWithOne (__m256 t) noexcept
 }
 
 // Each half's previous samples, where `carried` holds the sample before each half's first in
-// that half's first lane; afterwards it holds each half's last there.
+// that half's last lane (it is the vector before v); afterwards it is v. One byte shift per
+// half.
 QUENDREL_AVX2_INLINE __m256 previousSamples (__m256 v, __m256& carried) noexcept
 {
-    const auto shifted = _mm256_blend_ps (_mm256_permute_ps (v, _MM_SHUFFLE (2, 1, 0, 3)), carried, 0x11);
-    carried = _mm256_permute_ps (v, _MM_SHUFFLE (3, 3, 3, 3));
+    const auto shifted =
+        _mm256_castsi256_ps (_mm256_alignr_epi8 (_mm256_castps_si256 (v), _mm256_castps_si256 (carried), 12));
+    carried = v;
     return shifted;
 }
 
@@ -1306,13 +1313,17 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, i
 {
     using namespace eightLanes;
 
-    // The carried samples sit in the first lane of each channel's vector, where both forms
-    // keep them, so either may follow the other.
-    auto tubeX = pairOf (state.tubeX[0], state.tubeX[1]);
-    auto tubeIntegral = pairOf (state.tubeIntegral[0], state.tubeIntegral[1]);
-    auto solidU = pairOf (state.solidU[0], state.solidU[1]);
-    auto solidIntegral = pairOf (state.solidIntegral[0], state.solidIntegral[1]);
-    auto solidDistance = pairOf (state.solidDistance[0], state.solidDistance[1]);
+    // Between passes the carried samples sit in the first lane of each channel's vector, where
+    // both forms keep them, so either may follow the other; here in the last lane of each half.
+    const auto carriedPair = [](const Float4 (&halves)[2]) __attribute__ ((always_inline, target ("avx2,fma")))
+    {
+        return _mm256_permute_ps (pairOf (halves[0], halves[1]), 0);
+    };
+    auto tubeX = carriedPair (state.tubeX);
+    auto tubeIntegral = carriedPair (state.tubeIntegral);
+    auto solidU = carriedPair (state.solidU);
+    auto solidIntegral = carriedPair (state.solidIntegral);
+    auto solidDistance = carriedPair (state.solidDistance);
 
     // {left, right, left, right} of four samples become four lefts and four rights, and the
     // four results of each sample go back as one frame.
@@ -1339,11 +1350,15 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, i
         }
     }
 
-    splitPair (tubeX, state.tubeX);
-    splitPair (tubeIntegral, state.tubeIntegral);
-    splitPair (solidU, state.solidU);
-    splitPair (solidIntegral, state.solidIntegral);
-    splitPair (solidDistance, state.solidDistance);
+    const auto keepCarried = [](__m256 last, Float4 (&halves)[2]) __attribute__ ((always_inline, target ("avx2,fma")))
+    {
+        splitPair (_mm256_permute_ps (last, _MM_SHUFFLE (3, 3, 3, 3)), halves);
+    };
+    keepCarried (tubeX, state.tubeX);
+    keepCarried (tubeIntegral, state.tubeIntegral);
+    keepCarried (solidU, state.solidU);
+    keepCarried (solidIntegral, state.solidIntegral);
+    keepCarried (solidDistance, state.solidDistance);
 }
 #endif
 
