@@ -588,15 +588,26 @@ __attribute__ ((target ("avx2,fma"))) void OversampledPreamps::HalfBand::upWith 
         const auto centreTap = _mm_set1_ps (1.0f + 2.0f * emphasis), sideTap = _mm_set1_ps (emphasis);
         auto previous = _mm_movelh_ps (lift[1].v, lift[0].v);
 
-        for (int i = 0; i < count; ++i)
+        const auto liftedPair = [&](int i) __attribute__ ((always_inline, target ("avx2,fma")))
         {
             auto x = input[i].v;
             runAllpasses<shorter, longest> (x, last, alpha, keep, runtimeShorter, runtimeLongest);
             const auto middle = _mm_shuffle_ps (previous, x, _MM_SHUFFLE (1, 0, 3, 2));
             const auto lifted = _mm_fnmadd_ps (sideTap, _mm_add_ps (x, previous), _mm_mul_ps (centreTap, middle));
             previous = x;
-            output[2 * i].v = _mm_movelh_ps (lifted, lifted);
-            output[2 * i + 1].v = _mm_movehl_ps (lifted, lifted);
+            return lifted;
+        };
+
+        // The output goes to the curves as they read it: four consecutive samples of the left
+        // channel, then the same four of the right (count is even at the top rate).
+        auto* planar = reinterpret_cast<float*> (output);
+
+        for (int i = 0; i + 1 < count; i += 2, planar += 8)
+        {
+            const auto earlier = liftedPair (i);
+            const auto later = liftedPair (i + 1);
+            _mm_storeu_ps (planar, _mm_shuffle_ps (earlier, later, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (planar + 4, _mm_shuffle_ps (earlier, later, _MM_SHUFFLE (3, 1, 3, 1)));
         }
 
         lift[0].v = _mm_movehl_ps (previous, previous);
@@ -1278,20 +1289,21 @@ std::complex<double> OversampledPreamps::linearResponse (double frequency) const
     return response;
 }
 
-void OversampledPreamps::runCurves (CurveState& state, Float4* samples, int count, int factor, const Float4* tubeInputs,
-                                    const Float4* trims, const Float4* negatedKs) noexcept
+void OversampledPreamps::runCurves (CurveState& state, Float4* samples, int count, int factor, const float* tubeInputs,
+                                    const float* trims, const float* negatedKs) noexcept
 {
     // Four samples of a channel at a time.
     for (int i = 0; i < count; ++i, samples += factor)
     {
-        const auto solidK = Float4::broadcast (0.0f) - negatedKs[i];
+        const auto solidK = Float4::broadcast (-negatedKs[i]);
+        const auto tubeInput = Float4::broadcast (tubeInputs[i]), trim = Float4::broadcast (trims[i]);
 
         for (int j = 0; j < factor; j += 4)
         {
             auto a = samples[j], b = samples[j + 1], c = samples[j + 2], d = samples[j + 3];
             Float4::transpose (a, b, c, d);
-            auto tubeLeft = antialiasedTube ((tubeInputs[i] * a) * trims[i], state.tubeX[0], state.tubeIntegral[0]);
-            auto tubeRight = antialiasedTube ((tubeInputs[i] * b) * trims[i], state.tubeX[1], state.tubeIntegral[1]);
+            auto tubeLeft = antialiasedTube ((tubeInput * a) * trim, state.tubeX[0], state.tubeIntegral[0]);
+            auto tubeRight = antialiasedTube ((tubeInput * b) * trim, state.tubeX[1], state.tubeIntegral[1]);
             auto solidLeft =
                 antialiasedSolid (solidK * a, state.solidU[0], state.solidIntegral[0], state.solidDistance[0]);
             auto solidRight =
@@ -1307,9 +1319,9 @@ void OversampledPreamps::runCurves (CurveState& state, Float4* samples, int coun
 
 #if QUENDREL_AVX2_CHAIN
 __attribute__ ((target ("avx2,fma"))) void
-OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, int count, int factor,
-                                           const Float4* tubeInputs, const Float4* trims,
-                                           const Float4* negatedKs) noexcept
+OversampledPreamps::runCurvesOnEightLanes (CurveState& state, const float* planar, Float4* frames, int count,
+                                           int factor, const float* tubeInputs, const float* trims,
+                                           const float* negatedKs) noexcept
 {
     using namespace eightLanes;
 
@@ -1325,28 +1337,27 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, Float4* samples, i
     auto solidIntegral = carriedPair (state.solidIntegral);
     auto solidDistance = carriedPair (state.solidDistance);
 
-    // {left, right, left, right} of four samples become four lefts and four rights, and the
-    // four results of each sample go back as one frame.
+    // Each group of four consecutive samples comes as four lefts and four rights (the last step
+    // up writes them so), and the four results of each sample go back as one frame.
     const auto channels = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
-    auto* frames = reinterpret_cast<float*> (samples);
+    auto* results = reinterpret_cast<float*> (frames);
 
     for (int i = 0; i < count; ++i)
     {
-        const auto tubeGain = pairOf (tubeInputs[i] * trims[i], tubeInputs[i] * trims[i]);
-        const auto solidK = _mm256_sub_ps (_mm256_setzero_ps(), pairOf (negatedKs[i], negatedKs[i]));
+        const auto tubeGain = _mm256_set1_ps (tubeInputs[i] * trims[i]);
+        const auto solidK = _mm256_set1_ps (-negatedKs[i]);
 
-        for (int j = 0; j < factor; j += 4, frames += 16)
+        for (int j = 0; j < factor; j += 4, planar += 8, results += 16)
         {
-            const auto x = _mm256_permutevar8x32_ps (
-                _mm256_unpacklo_ps (_mm256_loadu_ps (frames), _mm256_loadu_ps (frames + 8)), channels);
+            const auto x = _mm256_loadu_ps (planar);
             const auto tube = antialiasedTube (_mm256_mul_ps (tubeGain, x), tubeX, tubeIntegral);
             const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidDistance);
             const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
             const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
             const auto evenFrames = _mm256_unpacklo_pd (tubePairs, solidPairs); // frames 0 and 2
             const auto oddFrames = _mm256_unpackhi_pd (tubePairs, solidPairs);  // frames 1 and 3
-            _mm256_storeu_ps (frames, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x20)));
-            _mm256_storeu_ps (frames + 8, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x31)));
+            _mm256_storeu_ps (results, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x20)));
+            _mm256_storeu_ps (results + 8, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x31)));
         }
     }
 
@@ -1430,7 +1441,7 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
 
     // Both curves on every sample at the top rate, with the drives of the host sample they came
     // from.
-    Float4 tubeInputs[passLength], trims[passLength], negatedKs[passLength];
+    alignas (16) float tubeInputs[passLength], trims[passLength], negatedKs[passLength];
 
     for (int quad = 0; quad < count; quad += 4)
     {
@@ -1438,17 +1449,20 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
         Preamps::Drives drives;
         preamps.readDrives (quadCount, drives);
 
-        for (int q = 0; q < quadCount; ++q)
-        {
-            tubeInputs[quad + q] = Float4::broadcast (drives.tubeInput.lane (q));
-            trims[quad + q] = Float4::broadcast (drives.trim.lane (q));
-            negatedKs[quad + q] = Float4::broadcast (drives.negatedSolidK.lane (q));
-        }
+        // Whole quads: the arrays have room up to passLength, a multiple of four.
+        static_assert (passLength % 4 == 0);
+        drives.tubeInput.store (tubeInputs + quad);
+        drives.trim.store (trims + quad);
+        drives.negatedSolidK.store (negatedKs + quad);
     }
 
 #if QUENDREL_AVX2_CHAIN
     if (eightLaneCurves)
-        runCurvesOnEightLanes (curveState, current, count, getFactor(), tubeInputs, trims, negatedKs);
+    {
+        runCurvesOnEightLanes (curveState, reinterpret_cast<const float*> (current), other, count, getFactor(),
+                               tubeInputs, trims, negatedKs);
+        std::swap (current, other);
+    }
     else
 #endif
         runCurves (curveState, current, count, getFactor(), tubeInputs, trims, negatedKs);
@@ -1479,8 +1493,9 @@ void OversampledPreamps::process (const float* left, const float* right, int cou
         for (int i = 0; i < count; ++i)
         {
             const auto x = fadeInputs[i];
-            const auto atHostRate = Float4::select (tubeLanes, Preamps::tubeCurve ((tubeInputs[i] * x) * trims[i]),
-                                                    Preamps::solidCurve (negatedKs[i], x));
+            const auto atHostRate = Float4::select (
+                tubeLanes, Preamps::tubeCurve ((Float4::broadcast (tubeInputs[i]) * x) * Float4::broadcast (trims[i])),
+                Preamps::solidCurve (Float4::broadcast (negatedKs[i]), x));
             const auto progress =
                 static_cast<float> (juce::jmin (fadePosition, fadeLength)) / static_cast<float> (fadeLength);
             const auto share = towardsOversampled ? progress : 1.0f - progress;

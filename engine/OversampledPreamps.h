@@ -212,12 +212,13 @@ private:
     };
     CurveState curveState;
 
-    // Both curves on `count` host samples of `factor` frames each, in place: four lanes, or
-    // eight with fused multiply-adds.
-    static void runCurves (CurveState& state, Float4* samples, int count, int factor, const Float4* tubeInputs,
-                           const Float4* trims, const Float4* negatedKs) noexcept;
-    static void runCurvesOnEightLanes (CurveState& state, Float4* samples, int count, int factor,
-                                       const Float4* tubeInputs, const Float4* trims, const Float4* negatedKs) noexcept;
+    // Both curves on `count` host samples of `factor` frames each: on four lanes in place, or on
+    // eight with fused multiply-adds from the last step up's planar groups (four lefts, four
+    // rights) into frames.
+    static void runCurves (CurveState& state, Float4* samples, int count, int factor, const float* tubeInputs,
+                           const float* trims, const float* negatedKs) noexcept;
+    static void runCurvesOnEightLanes (CurveState& state, const float* planar, Float4* frames, int count, int factor,
+                                       const float* tubeInputs, const float* trims, const float* negatedKs) noexcept;
     bool eightLaneCurves = false;
 
     int numStages = 0;
