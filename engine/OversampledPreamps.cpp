@@ -243,7 +243,15 @@ QUENDREL_AVX2_INLINE __m256 broadcast (float x) noexcept
 // comparison's result again.
 QUENDREL_AVX2_INLINE __m256 select (__m256 sign, __m256 ifTrue, __m256 ifFalse) noexcept
 {
+#if defined(__GNUC__) && !defined(__clang__)
+    // GCC turns the intrinsic into a test of the sign bit that it then computes with an extra
+    // integer comparison per condition; the instruction itself needs none.
+    __m256 selected;
+    asm ("vblendvps %3, %2, %1, %0" : "=x"(selected) : "x"(ifFalse), "x"(ifTrue), "x"(sign));
+    return selected;
+#else
     return _mm256_blendv_ps (ifFalse, ifTrue, sign);
+#endif
 }
 
 QUENDREL_AVX2_INLINE __m256 abs (__m256 x) noexcept
