@@ -8,7 +8,7 @@
 
 namespace
 {
-// 1.5 * 2^23 + 127, for rounding to an integer exponent (see expOfNegative).
+// 1.5 * 2^23 + 127, for rounding to an integer exponent (see expOfMinus).
 constexpr float exponentShifter = 12582912.0f + 127.0f;
 
 // The band that must keep its level: up to 20 kHz, or the same fraction of a lower host rate.
@@ -37,34 +37,35 @@ std::complex<double> allpassChain (const double* alphas, int count, std::complex
 }
 
 // The exponential of a float that is not positive, at the top rate, where it is evaluated four
-// or eight times per host sample: x = n ln 2 + r, e^r from a degree-5 polynomial, 2^n put into
-// the exponent. Like the logarithms below, the polynomial keeps its error smooth (within
-// 3.5e-7): its value and slope meet across each step of n, and at r = 0 it is 1 with slope 1, so
-// that the solid-state antiderivative, built on e^-|u|, has no kink where u crosses 0. n is
-// rounded by adding 1.5 * 2^23 + 127, which leaves n + 127 in the low bits of the sum.
-constexpr float expCoefficients[] = {
-    8.312094957e-03f, 4.198613018e-02f, 1.666730940e-01f, 4.999827445e-01f, 1.0f, 1.0f
+// or eight times per host sample: x = n ln 2 + r, e^r from a degree-5 polynomial (below in
+// -r, see expOfMinus), 2^n put into the exponent. Like the logarithms below, the polynomial keeps its error smooth
+// (within 3.5e-7): its value and slope meet across each step of n, and at r = 0 it is 1 with slope 1, so that the
+// solid-state antiderivative, built on e^-|u|, has no kink where u crosses 0. n is rounded by adding 1.5 * 2^23 + 127,
+// which leaves n + 127 in the low bits of the sum.
+constexpr float expOfMinusCoefficients[] = {
+    -8.312094957e-03f, 4.198613018e-02f, -1.666730940e-01f, 4.999827445e-01f, -1.0f, 1.0f
 };
 
-QUENDREL_ALWAYS_INLINE Float4 expOfNegative (Float4 x) noexcept
+// e^-m for m >= 0: with s = m + n ln 2 = -r, the polynomial runs in s, its odd terms negated.
+QUENDREL_ALWAYS_INLINE Float4 expOfMinus (Float4 m) noexcept
 {
 #if QUENDREL_FLOAT_VECTOR_SSE2
-    // Below this the result would leave the normal range; the clamp also turns a NaN finite.
-    auto v = _mm_max_ps (x.v, _mm_set1_ps (-87.0f));
+    // Beyond this the result would leave the normal range.
+    const auto v = _mm_min_ps (m.v, _mm_set1_ps (87.0f));
     const auto shifter = _mm_set1_ps (exponentShifter);
-    const auto rounded = _mm_add_ps (_mm_mul_ps (v, _mm_set1_ps (1.44269504088896341f)), shifter);
+    const auto rounded = _mm_sub_ps (shifter, _mm_mul_ps (v, _mm_set1_ps (1.44269504088896341f)));
     const auto n = _mm_sub_ps (rounded, shifter);
-    v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (0.693359375f)));
-    v = _mm_sub_ps (v, _mm_mul_ps (n, _mm_set1_ps (-2.12194440e-4f)));
+    auto reduced = _mm_add_ps (v, _mm_mul_ps (n, _mm_set1_ps (0.693359375f)));
+    reduced = _mm_add_ps (reduced, _mm_mul_ps (n, _mm_set1_ps (-2.12194440e-4f)));
 
-    auto y = _mm_set1_ps (expCoefficients[0]);
+    auto y = _mm_set1_ps (expOfMinusCoefficients[0]);
 
-    for (size_t i = 1; i < std::size (expCoefficients); ++i)
-        y = _mm_add_ps (_mm_mul_ps (y, v), _mm_set1_ps (expCoefficients[i]));
+    for (size_t i = 1; i < std::size (expOfMinusCoefficients); ++i)
+        y = _mm_add_ps (_mm_mul_ps (y, reduced), _mm_set1_ps (expOfMinusCoefficients[i]));
 
     return { _mm_mul_ps (y, _mm_castsi128_ps (_mm_slli_epi32 (_mm_castps_si128 (rounded), 23))) };
 #else
-    return exp4 (x);
+    return exp4 (Float4::broadcast (0.0f) - m);
 #endif
 }
 
@@ -205,7 +206,7 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Flo
 {
     const auto magnitude = Float4::abs (u);
     const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f);
-    const auto e = expOfNegative (Float4::broadcast (0.0f) - magnitude);
+    const auto e = expOfMinus (magnitude);
     const auto integral = magnitude + twiceLogOfMeanWithOne (e);
     const auto distance = Float4::bitOr (one - e, Float4::bitAnd (u, Float4::broadcast (-0.0f)));
 
@@ -247,7 +248,7 @@ QUENDREL_AVX2_INLINE __m256 select (__m256 sign, __m256 ifTrue, __m256 ifFalse) 
     // GCC turns the intrinsic into a test of the sign bit that it then computes with an extra
     // integer comparison per condition; the instruction itself needs none.
     __m256 selected;
-    asm ("vblendvps %3, %2, %1, %0" : "=x"(selected) : "x"(ifFalse), "x"(ifTrue), "x"(sign));
+    asm("vblendvps %3, %2, %1, %0" : "=x"(selected) : "x"(ifFalse), "x"(ifTrue), "x"(sign));
     return selected;
 #else
     return _mm256_blendv_ps (ifFalse, ifTrue, sign);
@@ -259,19 +260,19 @@ QUENDREL_AVX2_INLINE __m256 abs (__m256 x) noexcept
     return _mm256_andnot_ps (broadcast (-0.0f), x);
 }
 
-QUENDREL_AVX2_INLINE __m256 expOfNegative (__m256 x) noexcept
+QUENDREL_AVX2_INLINE __m256 expOfMinus (__m256 m) noexcept
 {
-    auto v = _mm256_max_ps (x, broadcast (-87.0f));
+    const auto v = _mm256_min_ps (m, broadcast (87.0f));
     const auto shifter = broadcast (exponentShifter);
-    const auto rounded = _mm256_fmadd_ps (v, broadcast (1.44269504088896341f), shifter);
+    const auto rounded = _mm256_fnmadd_ps (v, broadcast (1.44269504088896341f), shifter);
     const auto n = _mm256_sub_ps (rounded, shifter);
-    v = _mm256_fnmadd_ps (n, broadcast (0.693359375f), v);
-    v = _mm256_fnmadd_ps (n, broadcast (-2.12194440e-4f), v);
+    auto reduced = _mm256_fmadd_ps (n, broadcast (0.693359375f), v);
+    reduced = _mm256_fmadd_ps (n, broadcast (-2.12194440e-4f), reduced);
 
-    auto y = broadcast (expCoefficients[0]);
+    auto y = broadcast (expOfMinusCoefficients[0]);
 
-    for (size_t i = 1; i < std::size (expCoefficients); ++i)
-        y = _mm256_fmadd_ps (y, v, broadcast (expCoefficients[i]));
+    for (size_t i = 1; i < std::size (expOfMinusCoefficients); ++i)
+        y = _mm256_fmadd_ps (y, reduced, broadcast (expOfMinusCoefficients[i]));
 
     return _mm256_mul_ps (y, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_castps_si256 (rounded), 23)));
 }
@@ -353,7 +354,7 @@ QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m25
 {
     const auto magnitude = abs (u);
     const auto one = broadcast (1.0f), two = broadcast (2.0f);
-    const auto e = expOfNegative (_mm256_sub_ps (_mm256_setzero_ps(), magnitude));
+    const auto e = expOfMinus (magnitude);
     const auto integral = _mm256_add_ps (twiceLogOfMeanWithOne (e), magnitude);
     // 1 - e^-|u| with u's sign: the curve is d / (2 - |d|).
     const auto distance = _mm256_or_ps (_mm256_sub_ps (one, e), _mm256_and_ps (u, broadcast (-0.0f)));
