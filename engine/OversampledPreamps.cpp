@@ -702,13 +702,15 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
     const auto stop = 0.5 * sampleRate;
     const auto designRate = 2.0 * sampleRate;
 
-    // The lowest order that reaches the stop band; where that order is even, the next one, odd,
-    // with its extra depth spent on the stop band, so that the filter runs as two allpass
-    // chains (see designAllpassPair).
-    const auto designFor = [&] (double stopbandDb)
+    // The lowest order that reaches the stop band, raised where needed to the next order of the
+    // form 4n + 1, so that the filter runs as two allpass chains of equal length (see
+    // designAllpassPair), side by side on eight lanes: the extra order goes into a deeper stop
+    // band, and where 40 dB more is not enough, into a wider pass band too (beyond 20 kHz).
+    // Failing that, an odd order (chains one pair of poles apart), failing that the lowest.
+    const auto designFor = [&] (double passEdge, double stopbandDb)
     {
         return juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderEllipticMethod (
-            0.5 * (pass + stop), designRate, (stop - pass) / designRate, ellipticPassbandDb, stopbandDb);
+            0.5 * (passEdge + stop), designRate, (stop - passEdge) / designRate, ellipticPassbandDb, stopbandDb);
     };
     const auto orderOf = [] (const auto& designed)
     {
@@ -720,19 +722,36 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
         return order;
     };
 
-    auto sections = designFor (ellipticStopbandDb);
+    auto sections = designFor (pass, ellipticStopbandDb);
+    const auto lowestOrder = orderOf (sections);
+    auto oddFound = lowestOrder % 2 == 1;
 
-    for (auto stopbandDb = ellipticStopbandDb - 1.0;
-         orderOf (sections) % 2 == 0 && stopbandDb > ellipticStopbandDb - 40.0; stopbandDb -= 1.0)
+    const auto consider = [&] (auto candidate)
     {
-        auto deeper = designFor (stopbandDb);
+        const auto order = orderOf (candidate);
 
-        if (orderOf (deeper) > orderOf (sections) + 1)
-            break;
+        if (order % 4 == 1 && order <= lowestOrder + 4)
+        {
+            sections = std::move (candidate);
+            return true;
+        }
 
-        if (orderOf (deeper) % 2 == 1)
-            sections = std::move (deeper);
-    }
+        if (!oddFound && order % 2 == 1 && order <= lowestOrder + 1)
+        {
+            sections = std::move (candidate);
+            oddFound = true;
+        }
+
+        return false;
+    };
+
+    auto balanced = lowestOrder % 4 == 1;
+
+    for (int step = 1; step <= 20 && !balanced; ++step)
+        balanced = consider (designFor (pass, ellipticStopbandDb - 2.0 * step));
+
+    for (int step = 1; step <= 20 && !balanced; ++step)
+        balanced = consider (designFor (pass + (stop - pass) * 0.04 * step, ellipticStopbandDb - 40.0));
 
     sectionCount = juce::jmin (sections.size(), maximumSections);
 
@@ -1037,6 +1056,19 @@ QUENDREL_AVX2_INLINE __m128 otherChain (__m256 v) noexcept
 {
     return _mm256_extractf128_ps (v, 1);
 }
+
+// One sample through both chains of equal length: points[0] is its input; `older` and `newer`
+// are the two samples before it at every point, newer the later.
+template <int pairs>
+QUENDREL_AVX2_INLINE void throughBalancedChains (__m256 (&points)[pairs + 1], const __m256 (&newer)[pairs + 1],
+                                                 const __m256 (&older)[pairs + 1], const __m256 (&a1)[pairs],
+                                                 const __m256 (&a2)[pairs], __m128 c, __m128& realPoleLast) noexcept
+{
+    for (int j = 0; j < pairs; ++j)
+        points[j + 1] = secondOrderAllpass (a1[j], a2[j], points[j], newer[j], older[j], newer[j + 1], older[j + 1]);
+
+    realPoleLast = firstOrderAllpass (c, realPoleChain (points[pairs]), realPoleChain (newer[pairs]), realPoleLast);
+}
 } // namespace
 
 template <int pairs, bool balanced>
@@ -1099,7 +1131,58 @@ OversampledPreamps::Elliptic::downAsAllpassPairOnEightLanes (const Float4* input
     }
 }
 
-// The common case, order 9 at 44.1 and 48 kHz, with every state in a register of its own:
+// Chains of equal length (the design's order is 4n + 1, n = pairs), two samples per turn, so
+// that the second takes the first's results as its history. GCC keeps copies of these arrays
+// in memory as well; the common order 9 has a version of its own below, 2 % faster overall.
+template <int pairs>
+__attribute__ ((target ("avx2,fma"))) void
+OversampledPreamps::Elliptic::downAsBalancedPairsOnEightLanes (const Float4* input, int count, Float4* output) noexcept
+{
+    __m256 a1[pairs], a2[pairs], last1[pairs + 1], last2[pairs + 1];
+
+    for (int j = 0; j < pairs; ++j)
+    {
+        a1[j] = loadChains (pairA1[j]);
+        a2[j] = loadChains (pairA2[j]);
+    }
+
+    for (int k = 0; k <= pairs; ++k)
+    {
+        last1[k] = loadChains (last[k]);
+        last2[k] = loadChains (beforeLast[k]);
+    }
+
+    const auto c = firstOrderCoefficient.v;
+    const auto half = _mm_set1_ps (0.5f);
+    auto realPoleLast = firstOrderLast.v;
+
+    for (int i = 0; i < count; ++i)
+    {
+        __m256 even[pairs + 1], odd[pairs + 1];
+        even[0] = _mm256_broadcast_ps (&input[2 * i].v);
+        throughBalancedChains<pairs> (even, last1, last2, a1, a2, c, realPoleLast);
+        output[i].v = _mm_mul_ps (_mm_add_ps (realPoleLast, otherChain (even[pairs])), half);
+
+        odd[0] = _mm256_broadcast_ps (&input[2 * i + 1].v);
+        throughBalancedChains<pairs> (odd, even, last1, a1, a2, c, realPoleLast);
+
+        for (int k = 0; k <= pairs; ++k)
+        {
+            last2[k] = even[k];
+            last1[k] = odd[k];
+        }
+    }
+
+    for (int k = 0; k <= pairs; ++k)
+    {
+        storeChains (last[k], last1[k]);
+        storeChains (beforeLast[k], last2[k]);
+    }
+
+    firstOrderLast.v = realPoleLast;
+}
+
+// The common case, order 9 (48 to 96 kHz), written out with every state a variable of its own:
 // two samples per turn, so that the second takes the first's results as its history without
 // moving them.
 __attribute__ ((target ("avx2,fma"))) void
@@ -1149,10 +1232,12 @@ void OversampledPreamps::Elliptic::downWithFma (const Float4* input, int count, 
 {
     if (asAllpassPair)
     {
+        if (balancedChains && pairSections == 1)
+            return downAsBalancedPairsOnEightLanes<1> (input, count, output);
         if (balancedChains && pairSections == 2)
             return downAsTwoPairsOnEightLanes (input, count, output);
         if (balancedChains && pairSections == 3)
-            return downAsAllpassPairOnEightLanes<3, true> (input, count, output);
+            return downAsBalancedPairsOnEightLanes<3> (input, count, output);
 
         return downAsAllpassPairOnEightLanes<0, false> (input, count, output);
     }

@@ -185,6 +185,8 @@ private:
         void downAsAllpassPair (const Float4* input, int count, Float4* output) noexcept;
         template <int pairs, bool balanced>
         void downAsAllpassPairOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
+        template <int pairs>
+        void downAsBalancedPairsOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
         void downAsTwoPairsOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
     };
 
