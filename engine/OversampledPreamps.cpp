@@ -706,7 +706,7 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
     // form 4n + 1, so that the filter runs as two allpass chains of equal length (see
     // designAllpassPair), side by side on eight lanes: the extra order goes into a deeper stop
     // band, and where 40 dB more is not enough, into a wider pass band too (beyond 20 kHz).
-    // Failing that, an odd order (chains one pair of poles apart), failing that the lowest.
+    // Failing that (no host rate from 8 to 192 kHz fails), the lowest order as sections.
     const auto designFor = [&] (double passEdge, double stopbandDb)
     {
         return juce::dsp::FilterDesign<double>::designIIRLowpassHighOrderEllipticMethod (
@@ -724,25 +724,16 @@ void OversampledPreamps::Elliptic::design (double sampleRate)
 
     auto sections = designFor (pass, ellipticStopbandDb);
     const auto lowestOrder = orderOf (sections);
-    auto oddFound = lowestOrder % 2 == 1;
 
     const auto consider = [&] (auto candidate)
     {
         const auto order = orderOf (candidate);
 
-        if (order % 4 == 1 && order <= lowestOrder + 4)
-        {
-            sections = std::move (candidate);
-            return true;
-        }
+        if (order % 4 != 1 || order > lowestOrder + 4)
+            return false;
 
-        if (!oddFound && order % 2 == 1 && order <= lowestOrder + 1)
-        {
-            sections = std::move (candidate);
-            oddFound = true;
-        }
-
-        return false;
+        sections = std::move (candidate);
+        return true;
     };
 
     auto balanced = lowestOrder % 4 == 1;
@@ -816,7 +807,6 @@ void OversampledPreamps::Elliptic::designAllpassPair()
 {
     asAllpassPair = false;
     pairSections = 0;
-    balancedChains = false;
 
     struct PolePair
     {
@@ -885,21 +875,19 @@ void OversampledPreamps::Elliptic::designAllpassPair()
             matches = std::abs (0.5 * (allpasses[0] + allpasses[1]) - response (k / 128.0)) < 1.0e-7;
         }
 
-        if (!matches)
+        // Both chains as long (the order is 4n + 1), and no longer than the eight-lane forms
+        // below are written for.
+        if (!matches || lengths[0] != lengths[1] || lengths[0] > 3)
             continue;
 
-        pairSections = juce::jmax (lengths[0], lengths[1]);
-        balancedChains = lengths[0] == lengths[1];
-        const auto none = Float4::broadcast (0.0f), all = Float4::notEqual (none, Float4::broadcast (1.0f));
+        pairSections = lengths[0];
         firstOrderCoefficient = Float4::broadcast (static_cast<float> (realPoleCoefficient));
 
         for (int chain = 0; chain < 2; ++chain)
             for (int j = 0; j < pairSections; ++j)
             {
-                const auto runs = j < lengths[chain];
-                pairA1[j][chain] = Float4::broadcast (runs ? static_cast<float> (chains[chain][j].a1) : 0.0f);
-                pairA2[j][chain] = Float4::broadcast (runs ? static_cast<float> (chains[chain][j].a2) : 0.0f);
-                pairKeep[j][chain] = runs ? all : none;
+                pairA1[j][chain] = Float4::broadcast (static_cast<float> (chains[chain][j].a1));
+                pairA2[j][chain] = Float4::broadcast (static_cast<float> (chains[chain][j].a2));
             }
 
         asAllpassPair = true;
@@ -935,9 +923,9 @@ void OversampledPreamps::Elliptic::downAsAllpassPair (const Float4* input, int c
 
             for (int j = 0; j < pairSections; ++j)
             {
-                const auto y = secondOrderAllpass (pairA1[j][chain], pairA2[j][chain], points[j][chain], last[j][chain],
-                                                   beforeLast[j][chain], last[j + 1][chain], beforeLast[j + 1][chain]);
-                points[j + 1][chain] = Float4::select (pairKeep[j][chain], y, points[j][chain]);
+                points[j + 1][chain] =
+                    secondOrderAllpass (pairA1[j][chain], pairA2[j][chain], points[j][chain], last[j][chain],
+                                        beforeLast[j][chain], last[j + 1][chain], beforeLast[j + 1][chain]);
             }
         }
 
@@ -1071,66 +1059,6 @@ QUENDREL_AVX2_INLINE void throughBalancedChains (__m256 (&points)[pairs + 1], co
 }
 } // namespace
 
-template <int pairs, bool balanced>
-__attribute__ ((target ("avx2,fma"))) void
-OversampledPreamps::Elliptic::downAsAllpassPairOnEightLanes (const Float4* input, int count, Float4* output) noexcept
-{
-    constexpr auto slots = static_cast<size_t> (pairs == 0 ? maximumSections : pairs);
-    const auto used = pairs == 0 ? pairSections : pairs;
-    __m256 a1[slots], a2[slots], keep[slots], lastAt[slots + 1], beforeLastAt[slots + 1];
-
-    for (int j = 0; j < used; ++j)
-    {
-        a1[j] = loadChains (pairA1[j]);
-        a2[j] = loadChains (pairA2[j]);
-        keep[j] = loadChains (pairKeep[j]);
-    }
-
-    for (int k = 0; k <= used; ++k)
-    {
-        lastAt[k] = loadChains (last[k]);
-        beforeLastAt[k] = loadChains (beforeLast[k]);
-    }
-
-    const auto c = firstOrderCoefficient.v;
-    auto firstOrderLastY = firstOrderLast.v;
-    const auto half = _mm_set1_ps (0.5f);
-
-    for (int i = 0; i < 2 * count; ++i)
-    {
-        __m256 points[slots + 1];
-        points[0] = _mm256_broadcast_ps (&input[i].v);
-
-        for (int j = 0; j < used; ++j)
-        {
-            const auto y = secondOrderAllpass (a1[j], a2[j], points[j], lastAt[j], beforeLastAt[j], lastAt[j + 1],
-                                               beforeLastAt[j + 1]);
-            points[j + 1] = balanced ? y : _mm256_blendv_ps (points[j], y, keep[j]);
-        }
-
-        const auto chainEnd = points[used];
-        firstOrderLastY =
-            firstOrderAllpass (c, realPoleChain (chainEnd), realPoleChain (lastAt[used]), firstOrderLastY);
-
-        for (int k = 0; k <= used; ++k)
-        {
-            beforeLastAt[k] = lastAt[k];
-            lastAt[k] = points[k];
-        }
-
-        if ((i & 1) == 0)
-            output[i / 2].v = _mm_mul_ps (_mm_add_ps (firstOrderLastY, otherChain (chainEnd)), half);
-    }
-
-    firstOrderLast.v = firstOrderLastY;
-
-    for (int k = 0; k <= used; ++k)
-    {
-        storeChains (last[k], lastAt[k]);
-        storeChains (beforeLast[k], beforeLastAt[k]);
-    }
-}
-
 // Chains of equal length (the design's order is 4n + 1, n = pairs), two samples per turn, so
 // that the second takes the first's results as its history. GCC keeps copies of these arrays
 // in memory as well; the common order 9 has a version of its own below, 2 % faster overall.
@@ -1232,14 +1160,12 @@ void OversampledPreamps::Elliptic::downWithFma (const Float4* input, int count, 
 {
     if (asAllpassPair)
     {
-        if (balancedChains && pairSections == 1)
+        if (pairSections == 1)
             return downAsBalancedPairsOnEightLanes<1> (input, count, output);
-        if (balancedChains && pairSections == 2)
+        if (pairSections == 2)
             return downAsTwoPairsOnEightLanes (input, count, output);
-        if (balancedChains && pairSections == 3)
-            return downAsBalancedPairsOnEightLanes<3> (input, count, output);
 
-        return downAsAllpassPairOnEightLanes<0, false> (input, count, output);
+        return downAsBalancedPairsOnEightLanes<3> (input, count, output);
     }
 
     switch (sectionCount)

@@ -166,15 +166,14 @@ private:
         // real pole and every second pair of poles in the order of their angles, the other
         // through the pairs between. A second-order allpass needs two multiplications where a
         // general section needs five, and with eight lanes both chains run side by side. The
-        // design is checked against the sections' own response; where it does not hold (an
-        // even order), the sections run as they are.
+        // design chooses an order of the form 4n + 1 (1 <= n <= 3), where both chains are as
+        // long, and is checked against the sections' own response; where either fails, the
+        // sections run as they are.
         bool asAllpassPair = false;
-        int pairSections = 0;        // second-order allpasses in the longer chain
-        bool balancedChains = false; // both as long (the order is 4n + 1): no section passes its input on
-        // [j][0]: the chain through the real pole, [j][1]: the other; a chain's sections past its
-        // end pass their input on unchanged (keep is clear). The real pole's first-order allpass
-        // comes last in its chain, on four lanes.
-        alignas (32) Float4 pairA1[maximumSections][2], pairA2[maximumSections][2], pairKeep[maximumSections][2];
+        int pairSections = 0; // second-order allpasses in each chain
+        // [j][0]: the chain through the real pole, [j][1]: the other. The real pole's
+        // first-order allpass comes last in its chain, on four lanes.
+        alignas (32) Float4 pairA1[maximumSections][2], pairA2[maximumSections][2];
         Float4 firstOrderCoefficient;
         // The last two samples at each point of both chains: [0] the input, [j + 1] after the
         // second-order allpass j; and the first-order allpass's last output.
@@ -183,8 +182,6 @@ private:
 
         void designAllpassPair();
         void downAsAllpassPair (const Float4* input, int count, Float4* output) noexcept;
-        template <int pairs, bool balanced>
-        void downAsAllpassPairOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
         template <int pairs>
         void downAsBalancedPairsOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
         void downAsTwoPairsOnEightLanes (const Float4* input, int count, Float4* output) noexcept;
