@@ -150,13 +150,19 @@ const auto lowerConstant = static_cast<float> (
     lowerScale * std::log (static_cast<double> (Preamps::lowerDenominatorOffset + Preamps::lowerKnee)));
 } // namespace tubeIntegral
 
+// The tube curve's denominator beyond either knee, x + c above and d - x below: the larger of
+// the two on both sides (they meet at x = 0.55, between the knees), and at least 0.35 between
+// them, where the caller does not use it.
+QUENDREL_ALWAYS_INLINE Float4 beyondKnees (Float4 x) noexcept
+{
+    return Float4::max (x + Float4::broadcast (Preamps::upperDenominatorOffset),
+                        Float4::broadcast (Preamps::lowerDenominatorOffset) - x);
+}
+
 QUENDREL_ALWAYS_INLINE Float4 tubeAntiderivative (Float4 x, Float4 above, Float4 below) noexcept
 {
     using namespace tubeIntegral;
-    auto argument =
-        Float4::select (below, Float4::broadcast (Preamps::lowerDenominatorOffset) - x, Float4::broadcast (1.0f));
-    argument = Float4::select (above, x + Float4::broadcast (Preamps::upperDenominatorOffset), argument);
-    const auto logarithm = fastLog (argument);
+    const auto logarithm = fastLog (beyondKnees (x));
 
     const auto inside = Float4::broadcast (0.5f) * x * x;
     const auto upper = (x - Float4::broadcast (upperScale) * logarithm) + Float4::broadcast (upperConstant);
@@ -187,10 +193,8 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Floa
     const auto midBelow = Float4::lessThan (midpoint, lower);
     auto numerator = Float4::select (midBelow, midpoint + Float4::broadcast (Preamps::lowerKneeSquared), midpoint);
     numerator = Float4::select (midAbove, midpoint - Float4::broadcast (Preamps::upperKneeSquared), numerator);
-    auto denominator = Float4::select (midBelow, Float4::broadcast (Preamps::lowerDenominatorOffset) - midpoint,
-                                       Float4::broadcast (1.0f));
-    denominator =
-        Float4::select (midAbove, midpoint + Float4::broadcast (Preamps::upperDenominatorOffset), denominator);
+    const auto denominator =
+        Float4::select (Float4::bitOr (midAbove, midBelow), beyondKnees (midpoint), Float4::broadcast (1.0f));
 
     return Float4::select (close, numerator, integral - integralBefore) / Float4::select (close, denominator, step);
 }
@@ -199,29 +203,28 @@ QUENDREL_ALWAYS_INLINE Float4 antialiasedTube (Float4 x, Float4& previousX, Floa
 // its antiderivative 2 ln ((1 + e^u) / 2) - u, zero at zero as a cleared state assumes, written
 // as |u| + 2 ln ((1 + e^-|u|) / 2) so that e^-|u| never overflows and the logarithm's argument
 // stays in (1/2, 1]. Where neighbours are close, the mean of the curve at both, which the
-// antiderivative's own exponential gives: with d = 1 - e^-|u| carrying u's sign, the curve is
-// d / (2 - |d|). Both cases share one division.
+// antiderivative's own exponential gives: with d = 1 - e^-|u| carrying u's sign, half the
+// curve is d / (2 (2 - |d|)) = d / (2 (1 + e^-|u|)). That half is carried to the next sample,
+// so the mean is a sum.
 QUENDREL_ALWAYS_INLINE Float4 antialiasedSolid (Float4 u, Float4& previousU, Float4& previousIntegral,
-                                                Float4& previousDistance) noexcept
+                                                Float4& previousHalfCurve) noexcept
 {
     const auto magnitude = Float4::abs (u);
-    const auto one = Float4::broadcast (1.0f), two = Float4::broadcast (2.0f);
+    const auto one = Float4::broadcast (1.0f);
     const auto e = expOfMinus (magnitude);
     const auto integral = magnitude + twiceLogOfMeanWithOne (e);
     const auto distance = Float4::bitOr (one - e, Float4::bitAnd (u, Float4::broadcast (-0.0f)));
+    const auto halfCurve = distance / ((one + e) + (one + e));
 
     const auto before = previousSamples (u, previousU);
     const auto integralBefore = previousSamples (integral, previousIntegral);
-    const auto distanceBefore = previousSamples (distance, previousDistance);
+    const auto halfCurveBefore = previousSamples (halfCurve, previousHalfCurve);
     const auto step = u - before;
     const auto close =
         Float4::lessThan (Float4::abs (step), Float4::broadcast (1.0e-2f) * Float4::max (magnitude, one));
 
-    const auto denominator = two - Float4::abs (distance);
-    const auto denominatorBefore = two - Float4::abs (distanceBefore);
-    const auto sum = distance * denominatorBefore + distanceBefore * denominator;
-    return Float4::select (close, sum, integral - integralBefore) /
-           Float4::select (close, two * (denominator * denominatorBefore), step);
+    return Float4::select (close, halfCurve + halfCurveBefore,
+                           (integral - integralBefore) / Float4::select (close, one, step));
 }
 
 #if QUENDREL_AVX2_CHAIN
@@ -260,48 +263,53 @@ QUENDREL_AVX2_INLINE __m256 abs (__m256 x) noexcept
     return _mm256_andnot_ps (broadcast (-0.0f), x);
 }
 
-QUENDREL_AVX2_INLINE __m256 expOfMinus (__m256 m) noexcept
+// A polynomial of degree 5 or 6, its coefficients from the highest power down, by Estrin's
+// scheme: pairs of terms in parallel, then joined by powers of x. A host sample's curves are
+// bound by how long their chains of dependent operations are (exponential, then logarithm,
+// then division), not by the operations' count, and this halves a polynomial's chain.
+// `addend` joins the constant term, off the chain.
+template <size_t size>
+QUENDREL_AVX2_INLINE __m256 polynomial (__m256 x, const float (&c)[size], __m256 addend = _mm256_setzero_ps()) noexcept
+{
+    static_assert (size == 6 || size == 7);
+    constexpr auto top = size - 1;
+    const auto pair = [&](size_t power, __m256 constant) __attribute__ ((always_inline, target ("avx2,fma")))
+    {
+        return _mm256_fmadd_ps (broadcast (c[top - power - 1]), x, constant);
+    };
+    const auto x2 = _mm256_mul_ps (x, x);
+    const auto x4 = _mm256_mul_ps (x2, x2);
+    const auto low =
+        _mm256_fmadd_ps (pair (2, broadcast (c[top - 2])), x2, pair (0, _mm256_add_ps (broadcast (c[top]), addend)));
+    auto high = pair (4, broadcast (c[top - 4]));
+
+    if constexpr (size == 7)
+        high = _mm256_fmadd_ps (broadcast (c[0]), x2, high);
+
+    return _mm256_fmadd_ps (high, x4, low);
+}
+
+// e^-m for m >= 0 as y 2^n, the polynomial y and the power of two apart, so that the caller
+// may join its next operation to the scaling. With fused multiply-adds one constant for ln 2
+// reduces the argument closely enough: n times its error stays under the polynomial's.
+QUENDREL_AVX2_INLINE void expOfMinus (__m256 m, __m256& y, __m256& powerOfTwo) noexcept
 {
     const auto v = _mm256_min_ps (m, broadcast (87.0f));
     const auto shifter = broadcast (exponentShifter);
     const auto rounded = _mm256_fnmadd_ps (v, broadcast (1.44269504088896341f), shifter);
     const auto n = _mm256_sub_ps (rounded, shifter);
-    auto reduced = _mm256_fmadd_ps (n, broadcast (0.693359375f), v);
-    reduced = _mm256_fmadd_ps (n, broadcast (-2.12194440e-4f), reduced);
-
-    auto y = broadcast (expOfMinusCoefficients[0]);
-
-    for (size_t i = 1; i < std::size (expOfMinusCoefficients); ++i)
-        y = _mm256_fmadd_ps (y, reduced, broadcast (expOfMinusCoefficients[i]));
-
-    return _mm256_mul_ps (y, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_castps_si256 (rounded), 23)));
+    y = polynomial (_mm256_fmadd_ps (n, broadcast (lnTwo), v), expOfMinusCoefficients);
+    powerOfTwo = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_castps_si256 (rounded), 23));
 }
 
-QUENDREL_AVX2_INLINE __m256 log (__m256 x) noexcept
+// x = (1 + t) 2^e, t in [0, 1), for a positive normal x: ln x = e ln 2 + t p (t).
+QUENDREL_AVX2_INLINE void splitForLog (__m256 x, __m256& e, __m256& t) noexcept
 {
     const auto bits = _mm256_castps_si256 (x);
-    const auto e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)));
-    const auto t = _mm256_sub_ps (
+    e = _mm256_cvtepi32_ps (_mm256_sub_epi32 (_mm256_srli_epi32 (bits, 23), _mm256_set1_epi32 (127)));
+    t = _mm256_sub_ps (
         _mm256_or_ps (_mm256_castsi256_ps (_mm256_and_si256 (bits, _mm256_set1_epi32 (0x007fffff))), broadcast (1.0f)),
         broadcast (1.0f));
-
-    auto y = broadcast (mantissaLogCoefficients[0]);
-
-    for (size_t i = 1; i < std::size (mantissaLogCoefficients); ++i)
-        y = _mm256_fmadd_ps (y, t, broadcast (mantissaLogCoefficients[i]));
-
-    return _mm256_fmadd_ps (e, broadcast (lnTwo), _mm256_mul_ps (y, t));
-}
-
-QUENDREL_AVX2_INLINE __m256 twiceLogOfMeanWithOne (__m256 t) noexcept
-{
-    const auto w = _mm256_sub_ps (t, broadcast (0.5f));
-    auto y = broadcast (halfLogCoefficients[0]);
-
-    for (size_t i = 1; i < std::size (halfLogCoefficients); ++i)
-        y = _mm256_fmadd_ps (y, w, broadcast (halfLogCoefficients[i]));
-
-    return y;
 }
 
 // Each half's previous samples, where `carried` holds the sample before each half's first in
@@ -315,21 +323,33 @@ QUENDREL_AVX2_INLINE __m256 previousSamples (__m256 v, __m256& carried) noexcept
     return shifted;
 }
 
+// See the four-lane beyondKnees.
+QUENDREL_AVX2_INLINE __m256 beyondKnees (__m256 x) noexcept
+{
+    return _mm256_max_ps (_mm256_add_ps (x, broadcast (Preamps::upperDenominatorOffset)),
+                          _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), x));
+}
+
+// The curves below are written so that their chains of dependent operations stay short: what
+// does not depend on the logarithm or the exponential is computed beside them and joined in
+// their last multiply-add.
 QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256& previousIntegral) noexcept
 {
     using namespace tubeIntegral;
     const auto above = _mm256_sub_ps (broadcast (Preamps::upperKnee), x);
     const auto below = _mm256_add_ps (x, broadcast (Preamps::lowerKnee));
-    auto argument = select (below, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), x), broadcast (1.0f));
-    argument = select (above, _mm256_add_ps (x, broadcast (Preamps::upperDenominatorOffset)), argument);
-    const auto logarithm = log (argument);
+    __m256 e, t;
+    splitForLog (beyondKnees (x), e, t);
 
+    // Beyond either knee the antiderivative is base - scale ln (argument), ln (argument) =
+    // e ln 2 + t p (t).
+    const auto scale = select (above, broadcast (upperScale), broadcast (lowerScale));
+    const auto base =
+        select (above, _mm256_add_ps (x, broadcast (upperConstant)), _mm256_sub_ps (broadcast (lowerConstant), x));
+    const auto offset = _mm256_fnmadd_ps (_mm256_mul_ps (scale, e), broadcast (lnTwo), base);
+    const auto beyond = _mm256_fnmadd_ps (_mm256_mul_ps (scale, t), polynomial (t, mantissaLogCoefficients), offset);
     const auto inside = _mm256_mul_ps (_mm256_mul_ps (broadcast (0.5f), x), x);
-    const auto upper =
-        _mm256_add_ps (_mm256_fnmadd_ps (broadcast (upperScale), logarithm, x), broadcast (upperConstant));
-    const auto lower =
-        _mm256_fnmadd_ps (broadcast (lowerScale), logarithm, _mm256_sub_ps (broadcast (lowerConstant), x));
-    const auto integral = select (above, upper, select (below, lower, inside));
+    const auto integral = select (_mm256_or_ps (above, below), beyond, inside);
 
     const auto before = previousSamples (x, previousX);
     const auto integralBefore = previousSamples (integral, previousIntegral);
@@ -341,37 +361,40 @@ QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256
     const auto midBelow = _mm256_add_ps (midpoint, broadcast (Preamps::lowerKnee));
     auto numerator = select (midBelow, _mm256_add_ps (midpoint, broadcast (Preamps::lowerKneeSquared)), midpoint);
     numerator = select (midAbove, _mm256_sub_ps (midpoint, broadcast (Preamps::upperKneeSquared)), numerator);
-    auto denominator =
-        select (midBelow, _mm256_sub_ps (broadcast (Preamps::lowerDenominatorOffset), midpoint), broadcast (1.0f));
-    denominator = select (midAbove, _mm256_add_ps (midpoint, broadcast (Preamps::upperDenominatorOffset)), denominator);
+    const auto denominator = select (_mm256_or_ps (midAbove, midBelow), beyondKnees (midpoint), broadcast (1.0f));
 
-    return _mm256_div_ps (select (close, numerator, _mm256_sub_ps (integral, integralBefore)),
-                          select (close, denominator, step));
+    // The divisor depends on the input alone: its reciprocal is ready before the logarithm is.
+    const auto reciprocal = _mm256_div_ps (broadcast (1.0f), select (close, denominator, step));
+    return _mm256_mul_ps (select (close, numerator, _mm256_sub_ps (integral, integralBefore)), reciprocal);
 }
 
 QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m256& previousIntegral,
-                                              __m256& previousDistance) noexcept
+                                              __m256& previousHalfCurve) noexcept
 {
     const auto magnitude = abs (u);
-    const auto one = broadcast (1.0f), two = broadcast (2.0f);
-    const auto e = expOfMinus (magnitude);
-    const auto integral = _mm256_add_ps (twiceLogOfMeanWithOne (e), magnitude);
-    // 1 - e^-|u| with u's sign: the curve is d / (2 - |d|).
-    const auto distance = _mm256_or_ps (_mm256_sub_ps (one, e), _mm256_and_ps (u, broadcast (-0.0f)));
+    const auto one = broadcast (1.0f);
+    __m256 y, powerOfTwo;
+    expOfMinus (magnitude, y, powerOfTwo);
+    // w = e^-|u| - 1/2, the logarithm's variable, in the exponential's scaling.
+    const auto w = _mm256_fmsub_ps (y, powerOfTwo, broadcast (0.5f));
+    const auto integral = polynomial (w, halfLogCoefficients, magnitude);
+    // Half the curve, d / (2 (1 + e^-|u|)) with d = 1 - e^-|u| carrying u's sign: divided while
+    // the logarithm's polynomial runs.
+    const auto distance = _mm256_or_ps (_mm256_sub_ps (broadcast (0.5f), w), _mm256_and_ps (u, broadcast (-0.0f)));
+    const auto onePlusE = _mm256_add_ps (broadcast (1.5f), w);
+    const auto halfCurve = _mm256_div_ps (distance, _mm256_add_ps (onePlusE, onePlusE));
 
     const auto before = previousSamples (u, previousU);
     const auto integralBefore = previousSamples (integral, previousIntegral);
-    const auto distanceBefore = previousSamples (distance, previousDistance);
+    const auto halfCurveBefore = previousSamples (halfCurve, previousHalfCurve);
     const auto step = _mm256_sub_ps (u, before);
     const auto close = _mm256_fnmadd_ps (_mm256_max_ps (magnitude, one), broadcast (1.0e-2f), abs (step));
 
-    // The mean of the curve at both ends over one denominator, so that one division serves both
-    // cases.
-    const auto denominator = _mm256_add_ps (one, e); // 2 - |d|
-    const auto denominatorBefore = _mm256_sub_ps (two, abs (distanceBefore));
-    const auto sum = _mm256_fmadd_ps (distance, denominatorBefore, _mm256_mul_ps (distanceBefore, denominator));
-    return _mm256_div_ps (select (close, sum, _mm256_sub_ps (integral, integralBefore)),
-                          select (close, _mm256_mul_ps (two, _mm256_mul_ps (denominator, denominatorBefore)), step));
+    // The quotient of the antiderivatives multiplies by a reciprocal of the step, which is ready
+    // long before they are.
+    const auto reciprocalStep = _mm256_div_ps (one, select (close, one, step));
+    return select (close, _mm256_add_ps (halfCurve, halfCurveBefore),
+                   _mm256_mul_ps (_mm256_sub_ps (integral, integralBefore), reciprocalStep));
 }
 
 QUENDREL_AVX2_INLINE __m256 pairOf (Float4 left, Float4 right) noexcept
@@ -1325,9 +1348,9 @@ void OversampledPreamps::runCurves (CurveState& state, Float4* samples, int coun
             auto tubeLeft = antialiasedTube ((tubeInput * a) * trim, state.tubeX[0], state.tubeIntegral[0]);
             auto tubeRight = antialiasedTube ((tubeInput * b) * trim, state.tubeX[1], state.tubeIntegral[1]);
             auto solidLeft =
-                antialiasedSolid (solidK * a, state.solidU[0], state.solidIntegral[0], state.solidDistance[0]);
+                antialiasedSolid (solidK * a, state.solidU[0], state.solidIntegral[0], state.solidHalfCurve[0]);
             auto solidRight =
-                antialiasedSolid (solidK * b, state.solidU[1], state.solidIntegral[1], state.solidDistance[1]);
+                antialiasedSolid (solidK * b, state.solidU[1], state.solidIntegral[1], state.solidHalfCurve[1]);
             Float4::transpose (tubeLeft, tubeRight, solidLeft, solidRight);
             samples[j] = tubeLeft;
             samples[j + 1] = tubeRight;
@@ -1355,7 +1378,7 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, const float* plana
     auto tubeIntegral = carriedPair (state.tubeIntegral);
     auto solidU = carriedPair (state.solidU);
     auto solidIntegral = carriedPair (state.solidIntegral);
-    auto solidDistance = carriedPair (state.solidDistance);
+    auto solidHalfCurve = carriedPair (state.solidHalfCurve);
 
     // Each group of four consecutive samples comes as four lefts and four rights (the last step
     // up writes them so), and the four results of each sample go back as one frame.
@@ -1371,7 +1394,7 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, const float* plana
         {
             const auto x = _mm256_loadu_ps (planar);
             const auto tube = antialiasedTube (_mm256_mul_ps (tubeGain, x), tubeX, tubeIntegral);
-            const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidDistance);
+            const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidHalfCurve);
             const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
             const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
             const auto evenFrames = _mm256_unpacklo_pd (tubePairs, solidPairs); // frames 0 and 2
@@ -1389,7 +1412,7 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, const float* plana
     keepCarried (tubeIntegral, state.tubeIntegral);
     keepCarried (solidU, state.solidU);
     keepCarried (solidIntegral, state.solidIntegral);
-    keepCarried (solidDistance, state.solidDistance);
+    keepCarried (solidHalfCurve, state.solidHalfCurve);
 }
 #endif
 

@@ -202,12 +202,12 @@ private:
     static constexpr float emphasis = 0.125f;
 
     // The curves' memory at the top rate: the lift's last two inputs, and per channel the last
-    // input and antiderivative of each curve and the solid-state curve's last 1 - e^-|u| (signed),
-    // each in the first lane.
+    // input and antiderivative of each curve and half the solid-state curve's last value, each in
+    // the first lane.
     struct CurveState
     {
         Float4 emphasis[2]{};
-        Float4 tubeX[2]{}, tubeIntegral[2]{}, solidU[2]{}, solidIntegral[2]{}, solidDistance[2]{};
+        Float4 tubeX[2]{}, tubeIntegral[2]{}, solidU[2]{}, solidIntegral[2]{}, solidHalfCurve[2]{};
     };
     CurveState curveState;
 
