@@ -333,7 +333,7 @@ QUENDREL_AVX2_INLINE __m256 beyondKnees (__m256 x) noexcept
 // The curves below are written so that their chains of dependent operations stay short: what
 // does not depend on the logarithm or the exponential is computed beside them and joined in
 // their last multiply-add.
-QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256& previousIntegral) noexcept
+QUENDREL_AVX2_INLINE __m256 tubeAntiderivative (__m256 x) noexcept
 {
     using namespace tubeIntegral;
     const auto above = _mm256_sub_ps (broadcast (Preamps::upperKnee), x);
@@ -349,8 +349,12 @@ QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256
     const auto offset = _mm256_fnmadd_ps (_mm256_mul_ps (scale, e), broadcast (lnTwo), base);
     const auto beyond = _mm256_fnmadd_ps (_mm256_mul_ps (scale, t), polynomial (t, mantissaLogCoefficients), offset);
     const auto inside = _mm256_mul_ps (_mm256_mul_ps (broadcast (0.5f), x), x);
-    const auto integral = select (_mm256_or_ps (above, below), beyond, inside);
+    return select (_mm256_or_ps (above, below), beyond, inside);
+}
 
+QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256 integral, __m256& previousX,
+                                             __m256& previousIntegral) noexcept
+{
     const auto before = previousSamples (x, previousX);
     const auto integralBefore = previousSamples (integral, previousIntegral);
     const auto step = _mm256_sub_ps (x, before);
@@ -368,22 +372,26 @@ QUENDREL_AVX2_INLINE __m256 antialiasedTube (__m256 x, __m256& previousX, __m256
     return _mm256_mul_ps (select (close, numerator, _mm256_sub_ps (integral, integralBefore)), reciprocal);
 }
 
-QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256& previousU, __m256& previousIntegral,
-                                              __m256& previousHalfCurve) noexcept
+QUENDREL_AVX2_INLINE void solidAntiderivative (__m256 u, __m256& integral, __m256& halfCurve) noexcept
 {
     const auto magnitude = abs (u);
-    const auto one = broadcast (1.0f);
     __m256 y, powerOfTwo;
     expOfMinus (magnitude, y, powerOfTwo);
     // w = e^-|u| - 1/2, the logarithm's variable, in the exponential's scaling.
     const auto w = _mm256_fmsub_ps (y, powerOfTwo, broadcast (0.5f));
-    const auto integral = polynomial (w, halfLogCoefficients, magnitude);
+    integral = polynomial (w, halfLogCoefficients, magnitude);
     // Half the curve, d / (2 (1 + e^-|u|)) with d = 1 - e^-|u| carrying u's sign: divided while
     // the logarithm's polynomial runs.
     const auto distance = _mm256_or_ps (_mm256_sub_ps (broadcast (0.5f), w), _mm256_and_ps (u, broadcast (-0.0f)));
     const auto onePlusE = _mm256_add_ps (broadcast (1.5f), w);
-    const auto halfCurve = _mm256_div_ps (distance, _mm256_add_ps (onePlusE, onePlusE));
+    halfCurve = _mm256_div_ps (distance, _mm256_add_ps (onePlusE, onePlusE));
+}
 
+QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256 integral, __m256 halfCurve, __m256& previousU,
+                                              __m256& previousIntegral, __m256& previousHalfCurve) noexcept
+{
+    const auto magnitude = abs (u);
+    const auto one = broadcast (1.0f);
     const auto before = previousSamples (u, previousU);
     const auto integralBefore = previousSamples (integral, previousIntegral);
     const auto halfCurveBefore = previousSamples (halfCurve, previousHalfCurve);
@@ -1385,23 +1393,34 @@ OversampledPreamps::runCurvesOnEightLanes (CurveState& state, const float* plana
     const auto channels = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
     auto* results = reinterpret_cast<float*> (frames);
 
-    for (int i = 0; i < count; ++i)
-    {
-        const auto tubeGain = _mm256_set1_ps (tubeInputs[i] * trims[i]);
-        const auto solidK = _mm256_set1_ps (-negatedKs[i]);
+    // First every antiderivative of the pass, whose long chains of dependent operations do not
+    // depend on each other, then the quotients of neighbours.
+    constexpr auto maximumGroups = passLength * maximumFactor / 4;
+    const auto groups = count * factor / 4;
+    __m256 tubeXs[maximumGroups], tubeIntegrals[maximumGroups];
+    __m256 solidUs[maximumGroups], solidIntegrals[maximumGroups], halfCurves[maximumGroups];
 
-        for (int j = 0; j < factor; j += 4, planar += 8, results += 16)
-        {
-            const auto x = _mm256_loadu_ps (planar);
-            const auto tube = antialiasedTube (_mm256_mul_ps (tubeGain, x), tubeX, tubeIntegral);
-            const auto solid = antialiasedSolid (_mm256_mul_ps (solidK, x), solidU, solidIntegral, solidHalfCurve);
-            const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
-            const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
-            const auto evenFrames = _mm256_unpacklo_pd (tubePairs, solidPairs); // frames 0 and 2
-            const auto oddFrames = _mm256_unpackhi_pd (tubePairs, solidPairs);  // frames 1 and 3
-            _mm256_storeu_ps (results, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x20)));
-            _mm256_storeu_ps (results + 8, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x31)));
-        }
+    for (int g = 0; g < groups; ++g, planar += 8)
+    {
+        const auto i = g * 4 / factor;
+        const auto x = _mm256_loadu_ps (planar);
+        tubeXs[g] = _mm256_mul_ps (_mm256_set1_ps (tubeInputs[i] * trims[i]), x);
+        tubeIntegrals[g] = tubeAntiderivative (tubeXs[g]);
+        solidUs[g] = _mm256_mul_ps (_mm256_set1_ps (-negatedKs[i]), x);
+        solidAntiderivative (solidUs[g], solidIntegrals[g], halfCurves[g]);
+    }
+
+    for (int g = 0; g < groups; ++g, results += 16)
+    {
+        const auto tube = antialiasedTube (tubeXs[g], tubeIntegrals[g], tubeX, tubeIntegral);
+        const auto solid =
+            antialiasedSolid (solidUs[g], solidIntegrals[g], halfCurves[g], solidU, solidIntegral, solidHalfCurve);
+        const auto tubePairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (tube, channels));
+        const auto solidPairs = _mm256_castps_pd (_mm256_permutevar8x32_ps (solid, channels));
+        const auto evenFrames = _mm256_unpacklo_pd (tubePairs, solidPairs); // frames 0 and 2
+        const auto oddFrames = _mm256_unpackhi_pd (tubePairs, solidPairs);  // frames 1 and 3
+        _mm256_storeu_ps (results, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x20)));
+        _mm256_storeu_ps (results + 8, _mm256_castpd_ps (_mm256_permute2f128_pd (evenFrames, oddFrames, 0x31)));
     }
 
     const auto keepCarried = [](__m256 last, Float4 (&halves)[2]) __attribute__ ((always_inline, target ("avx2,fma")))
