@@ -380,11 +380,12 @@ QUENDREL_AVX2_INLINE void solidAntiderivative (__m256 u, __m256& integral, __m25
     // w = e^-|u| - 1/2, the logarithm's variable, in the exponential's scaling.
     const auto w = _mm256_fmsub_ps (y, powerOfTwo, broadcast (0.5f));
     integral = polynomial (w, halfLogCoefficients, magnitude);
-    // Half the curve, d / (2 (1 + e^-|u|)) with d = 1 - e^-|u| carrying u's sign: divided while
-    // the logarithm's polynomial runs.
-    const auto distance = _mm256_or_ps (_mm256_sub_ps (broadcast (0.5f), w), _mm256_and_ps (u, broadcast (-0.0f)));
-    const auto onePlusE = _mm256_add_ps (broadcast (1.5f), w);
-    halfCurve = _mm256_div_ps (distance, _mm256_add_ps (onePlusE, onePlusE));
+    // Half the curve, d / (2 (1 + e^-|u|)) with d = 1 - e^-|u| carrying u's sign, both straight
+    // from the exponential's two parts: divided while the logarithm's polynomial runs.
+    const auto distance =
+        _mm256_or_ps (_mm256_fnmadd_ps (y, powerOfTwo, broadcast (1.0f)), _mm256_and_ps (u, broadcast (-0.0f)));
+    const auto twiceOnePlusE = _mm256_fmadd_ps (y, _mm256_add_ps (powerOfTwo, powerOfTwo), broadcast (2.0f));
+    halfCurve = _mm256_div_ps (distance, twiceOnePlusE);
 }
 
 QUENDREL_AVX2_INLINE __m256 antialiasedSolid (__m256 u, __m256 integral, __m256 halfCurve, __m256& previousU,
