@@ -65,6 +65,26 @@ public:
             return output;
         }
 
+        // Four consecutive samples of every lane, for High quality, whose curves need not match
+        // the filter's rounding: the same filter with its recursion regrouped, so that each
+        // output waits on the one before for one multiplication and one subtraction instead of
+        // four operations. The states come out as four calls of step would leave them, but for
+        // rounding.
+        QUENDREL_ALWAYS_INLINE void stepFour (Float4 (&frames)[4]) noexcept
+        {
+            const auto x0 = frames[0], x1 = frames[1], x2 = frames[2], x3 = frames[3];
+            const auto y0 = x0 * b0 + state1;
+            const auto y1 = (x1 * b0 + x0 * b1 + state2) - y0 * a1;
+            const auto y2 = ((x2 * b0 + x1 * b1 + x0 * b2) - y0 * a2) - y1 * a1;
+            const auto y3 = ((x3 * b0 + x2 * b1 + x1 * b2) - y1 * a2) - y2 * a1;
+            state1 = ((x3 * b1 + x2 * b2) - y2 * a2) - y3 * a1;
+            state2 = x3 * b2 - y3 * a2;
+            frames[0] = y0;
+            frames[1] = y1;
+            frames[2] = y2;
+            frames[3] = y3;
+        }
+
         // The filter flushes a state of magnitude 1e-8 or less (or NaN) to zero each time it
         // finishes a run of samples.
         void snapToZero() noexcept

@@ -262,3 +262,66 @@ TEST (Filters, EachChannelKeepsItsOwnDelayState)
     EXPECT_GT (buffer.getMagnitude (0, 0, 2048), 0.5f);
     EXPECT_EQ (buffer.getMagnitude (1, 0, 2048), 0.0f);
 }
+
+// High quality runs the bells four samples at a time with the recursion regrouped: the same
+// outputs and states as four single steps, but for rounding, for bells from gentle to the
+// sharpest and highest at any rate, each lane its own.
+TEST (Filters, FourStepsAtOnceFollowFourSingleSteps)
+{
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+    for (const auto rate : { 8000.0, 44100.0, 48000.0, 192000.0 })
+    {
+        Filters::Lanes single{};
+        float coefficients[5][4];
+
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const auto gainDb = lane == 3 ? 18.0f : -18.0f + 36.0f * unit (random);
+            const auto q = lane == 3 ? 10.0f : 0.3f + 4.7f * unit (random);
+            const auto frequency = lane == 3 ? Filters::designFrequency (20000.0f, rate)
+                                             : Filters::designFrequency (40.0f + 15000.0f * unit (random), rate);
+            const auto designed = juce::dsp::IIR::Coefficients<float>::makePeakFilter (
+                rate, frequency, q, juce::Decibels::decibelsToGain (gainDb));
+
+            for (int k = 0; k < 5; ++k)
+                coefficients[k][lane] = designed->coefficients[static_cast<size_t> (k)];
+        }
+
+        single.b0 = Float4::load (coefficients[0]);
+        single.b1 = Float4::load (coefficients[1]);
+        single.b2 = Float4::load (coefficients[2]);
+        single.a1 = Float4::load (coefficients[3]);
+        single.a2 = Float4::load (coefficients[4]);
+        single.state1 = single.state2 = Float4::broadcast (0.0f);
+        auto grouped = single;
+
+        for (int quad = 0; quad < 256; ++quad)
+        {
+            Float4 frames[4];
+
+            for (auto& frame : frames)
+                frame = Float4::lanes (unit (random) - 0.5f, unit (random) - 0.5f, unit (random) - 0.5f,
+                                       unit (random) - 0.5f);
+
+            Float4 expected[4];
+
+            for (int j = 0; j < 4; ++j)
+                expected[j] = single.step (frames[j]);
+
+            grouped.stepFour (frames);
+
+            for (int j = 0; j < 4; ++j)
+                for (int lane = 0; lane < 4; ++lane)
+                    ASSERT_NEAR (frames[j].lane (lane), expected[j].lane (lane), 1.0e-4f)
+                        << rate << " Hz, lane " << lane << ", sample " << quad * 4 + j;
+
+            for (int lane = 0; lane < 4; ++lane)
+            {
+                ASSERT_NEAR (grouped.state1.lane (lane), single.state1.lane (lane), 1.0e-4f) << rate << " Hz";
+                ASSERT_NEAR (grouped.state2.lane (lane), single.state2.lane (lane), 1.0e-4f) << rate << " Hz";
+            }
+        }
+    }
+}
