@@ -65,10 +65,10 @@ public:
             return output;
         }
 
-        // Four consecutive samples of every lane, for High quality, whose curves need not match
-        // the filter's rounding: the same filter with its recursion regrouped, so that each
-        // output waits on the one before for one multiplication and one subtraction instead of
-        // four operations. The states come out as four calls of step would leave them, but for
+        // Four consecutive samples of every lane, for High quality, whose output need not round
+        // as Standard's does: the same filter with its recursion regrouped, so that each output
+        // waits on the one before for one multiplication and one subtraction instead of four
+        // operations. The states come out as four calls of step would leave them, but for
         // rounding.
         QUENDREL_ALWAYS_INLINE void stepFour (Float4 (&frames)[4]) noexcept
         {
